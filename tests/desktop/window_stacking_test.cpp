@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,18 @@ TEST_F(WindowStackingTest, ActivationBringsAWindowToTheFront)
     QApplication::sendEvent(a, &activate);
     EXPECT_EQ(FrontWindow(), a);
     EXPECT_EQ(order(), QStringList({ "A", "B" }));
+}
+
+// The window that has the keyboard closes: the keyboard goes back to the
+// window beneath it, past a floating window shown in between.
+TEST_F(WindowStackingTest, TheKeyboardGoesBackToTheWindowBeneathOneThatCloses)
+{
+    QWidget* main = open("GlimWaver");
+    open("Chimes", FloatingFrame);
+    QWidget* prefs = open("Preferences");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(prefs));
+    prefs->close();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
 }
 
 TEST_F(WindowStackingTest, CyclingSendsTheFrontBackAndBringsTheRearForward)

@@ -50,6 +50,8 @@ constexpr int kWindowMs = 20000;
 // given again.
 constexpr int kClickAgainMs = 2000;
 constexpr int kQuitMs = 60000;
+// A double click's time: openbox's (500 ms), which is longer than Qt's.
+constexpr int kDoubleClickMs = 600;
 
 // Private displays from here up: clear of the low numbers people give their
 // own servers and of xvfb-run's (99 up), which the suite itself runs under.
@@ -307,6 +309,29 @@ public:
         roundTrip();
     }
 
+    // From now on the next restacked() is told of the window manager's
+    // changes to its stacking order.
+    void watchStacking()
+    {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, root(), XCB_CW_EVENT_MASK, &events);
+        roundTrip();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+    // Whether the window manager has changed its stacking order
+    // (_NET_CLIENT_LIST_STACKING) since watchStacking, waited for.
+    bool restacked(int ms)
+    {
+        const xcb_atom_t list = atom("_NET_CLIENT_LIST_STACKING");
+        return eventCame(
+            [list](const xcb_generic_event_t* event) {
+                return (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
+                    && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == list;
+            },
+            ms);
+    }
+
     // Whether the window has the keyboard, waited for.
     bool focused(xcb_window_t window, int ms) const
     {
@@ -417,23 +442,33 @@ public:
     bool dockRequested(int ms)
     {
         const xcb_atom_t opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+        return eventCame(
+            [opcode](const xcb_generic_event_t* event) {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                return (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == opcode
+                    && message->data.data32[1] == 0;
+            },
+            ms);
+    }
+
+private:
+    // Whether an event that `match` takes reaches the test's connection,
+    // waited for; the others are let go.
+    bool eventCame(const std::function<bool(const xcb_generic_event_t*)>& match, int ms)
+    {
         QElapsedTimer waited;
         waited.start();
         do {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-                const bool dock = (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE
-                    && reinterpret_cast<xcb_client_message_event_t*>(event)->type == opcode
-                    && reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[1] == 0;
+                const bool matched = match(event);
                 free(event);
-                if (dock)
+                if (matched)
                     return true;
             }
-            QThread::msleep(100);
+            QThread::msleep(20);
         } while (waited.elapsed() < ms);
         return false;
     }
-
-private:
     void start(int number, QSize size)
     {
         int fds[2];
@@ -738,10 +773,18 @@ protected:
         EXPECT_TRUE(giveKeyboard(over)) << "for " << keys.toStdString();
         xdotool({ QStringLiteral("key"), keys });
     }
+    // A click. One near the last, sooner after it than a double click's
+    // time, waits until that time is over: the two would make a double click
+    // (on a title bar, the window filling the screen).
     void click(QPoint at)
     {
+        if (lastClick.isValid() && (at - clickedAt).manhattanLength() < 8
+            && lastClick.elapsed() < kDoubleClickMs)
+            QThread::msleep(static_cast<unsigned long>(kDoubleClickMs - lastClick.elapsed()));
         xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
             QStringLiteral("click"), QStringLiteral("1") });
+        clickedAt = at;
+        lastClick.start();
     }
     void xdotool(const QStringList& arguments)
     {
@@ -889,6 +932,9 @@ protected:
     std::unique_ptr<QProcess> program;
     QByteArray output;
     ShownWindow main;
+    // Where and when the last click was.
+    QPoint clickedAt;
+    QElapsedTimer lastClick;
 };
 
 // The main window's content (below its menu bar and toolbar) on a fresh

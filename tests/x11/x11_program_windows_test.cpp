@@ -61,6 +61,24 @@ protected:
         EXPECT_TRUE(aboveIt) << what << " is under it";
     }
 
+    // A window that waits for an answer lies above every window that stays
+    // on top (Chimes, the mini controller, Mood Colors), as the screen
+    // stacks them: looked at until they settle.
+    void expectAboveFloating(
+        const ShownWindow& raised, const std::vector<ShownWindow>& floating, const char* what)
+    {
+        for (const ShownWindow& f : floating) {
+            QElapsedTimer waited;
+            waited.start();
+            bool aboveIt = server->above(raised.id, f.id);
+            while (!aboveIt && waited.elapsed() < kSettleMs) {
+                QThread::msleep(100);
+                aboveIt = server->above(raised.id, f.id);
+            }
+            EXPECT_TRUE(aboveIt) << what << " is under " << f.title.toStdString() << "\n" << state();
+        }
+    }
+
     // What a window raises from another by its keys, the window it opens
     // (titled so) and what it is.
     struct Raised {
@@ -68,22 +86,91 @@ protected:
         const char* what;
         const char* title;
     };
-    // Raises it from `from`: it opens over that window (and above `floating`,
-    // a window that stays on top), and Escape closes it.
-    void expectRaisedOver(
-        const ShownWindow& from, const Raised& r, const std::optional<ShownWindow>& floating)
+    // Raises it from `from`: it opens over that window and above the windows
+    // that stay on top, and Escape closes it.
+    void expectRaisedOver(const ShownWindow& from, const Raised& r, const std::vector<ShownWindow>& floating)
     {
         const std::optional<ShownWindow> raised = open(from, QString::fromLatin1(r.keys),
             [&](const ShownWindow& w) { return w.title == QLatin1String(r.title) && w.id != from.id; });
         ASSERT_TRUE(raised) << r.what << " did not open\n" << state();
         expectOverItsWindow(*raised, from);
-        if (floating) {
-            EXPECT_TRUE(server->above(raised->id, floating->id))
-                << r.what << " is under " << floating->title.toStdString() << "\n"
-                << state();
-        }
+        expectAboveFloating(*raised, floating, r.what);
         press(*raised, QStringLiteral("Escape"));
         ASSERT_TRUE(server->gone(raised->id)) << r.what << " did not close\n" << state();
+    }
+
+    // A click that the window manager answers by raising the window clicked,
+    // waited for until it has restacked the windows.
+    void clickAndWaitForRestacking(QPoint at)
+    {
+        server->watchStacking();
+        click(at);
+        EXPECT_TRUE(server->restacked(kWindowMs)) << "the window manager raised nothing\n" << state();
+    }
+
+    // A check box clicked until the screen shows it changed: the first click
+    // after a dialog closed can come before its window takes clicks again.
+    void tick(QPoint box)
+    {
+        const QRect drawn(box - QPoint(5, 5), QSize(11, 11));
+        const std::vector<uint32_t> unticked = server->shown(drawn);
+        QElapsedTimer waited;
+        waited.start();
+        bool changed = false;
+        while (!changed && waited.elapsed() < kWindowMs) {
+            click(box);
+            QElapsedTimer shown;
+            shown.start();
+            do {
+                QThread::msleep(50);
+                changed = server->shown(drawn) != unticked;
+            } while (!changed && shown.elapsed() < kClickAgainMs);
+        }
+        ASSERT_TRUE(changed) << "the check box did not change\n" << state();
+    }
+
+    // A window that opens, titled so, and was not shown before, waited for.
+    std::optional<ShownWindow> newWindow(const std::vector<ShownWindow>& before, const QString& title)
+    {
+        return server->waitFor([&](const ShownWindow& w) {
+            return w.title == title && std::none_of(before.begin(), before.end(), [&w](const ShownWindow& b) {
+                return b.id == w.id;
+            });
+        });
+    }
+
+    // An item of a menu of the main window's menu bar, chosen by keys from
+    // the menu that a click on its title (that far from the bar's left end)
+    // opens.
+    void chooseFromMenu(int titleAt, const QString& keys)
+    {
+        ASSERT_TRUE(giveKeyboard(main));
+        click(main.content.topLeft() + QPoint(titleAt, 8));
+        ASSERT_TRUE(server->menuShown(kWindowMs)) << "no menu opened\n" << state();
+        xdotool(QStringList { QStringLiteral("key") } + keys.split(u' '));
+    }
+
+    // Create a Mood (Ctrl+Alt++) from the main window, waited for.
+    std::optional<ShownWindow> openCreateAMood()
+    {
+        return open(main, QStringLiteral("ctrl+alt+plus"), QStringLiteral("Create a Mood"));
+    }
+    // A name typed into the sheet, then Return, which makes the mood and
+    // closes the sheet.
+    void nameTheMood(const ShownWindow& sheet)
+    {
+        ASSERT_TRUE(giveKeyboard(sheet));
+        xdotool({ QStringLiteral("type"), QStringLiteral("Dawn") });
+        xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+        ASSERT_TRUE(server->gone(sheet.id)) << "Create a Mood did not close\n" << state();
+    }
+    // The keyboard is back in the main window, as the server's input focus
+    // has it.
+    void expectKeyboardInMain(const char* after)
+    {
+        EXPECT_TRUE(server->focused(main.client, kWindowMs))
+            << "the keyboard is not in the main window after " << after << "\n"
+            << state();
     }
 };
 
@@ -145,6 +232,20 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
         press(*sheet, QStringLiteral("Escape"));
         ASSERT_TRUE(server->gone(sheet->id)) << s.title << " did not close\n" << state();
     }
+    // With no window manager to give it on, the keyboard goes back to the
+    // main window when the window in front of it closes: Return in Create a
+    // Mood (a mood named there), Ctrl+W in the preferences.
+    const std::optional<ShownWindow> create = openCreateAMood();
+    ASSERT_TRUE(create) << "Create a Mood did not open\n" << state();
+    nameTheMood(*create);
+    expectKeyboardInMain("Return in Create a Mood");
+    const std::optional<ShownWindow> settings
+        = open(main, QStringLiteral("ctrl+comma"), QStringLiteral("Preferences"));
+    ASSERT_TRUE(settings) << "the preferences did not open\n" << state();
+    press(*settings, QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(server->gone(settings->id)) << "Ctrl+W did not close the preferences\n" << state();
+    expectKeyboardInMain("Ctrl+W in the preferences");
+
     // The sleep and wake timers' sheet, and from it the permission window
     // of the computer's sleep and wake (445 by 220, on the middle of the
     // screen) with its answer as a sheet over it.
@@ -235,11 +336,13 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 
 // On a fresh account under a window manager (openbox, as a desktop runs
 // it), on a machine without a web browser: the toolbar shown and hidden
-// takes the information lines with their panel; the colour panel opens over
-// the preferences; every window opens with its frame, the title bar and
-// borders the window manager adds, wholly on the screen (the piano keyboard
-// under the main window too); and a message, a question and the file
-// dialog raised from a window open over it, above it and above Chimes.
+// takes the information lines with their panel; every window opens with its
+// frame, the title bar and borders the window manager adds, wholly on the
+// screen (the piano keyboard under the main window too); with Chimes, the
+// mini controller and Mood Colors shown, every message, question, sheet,
+// the colour panel and the file dialogs open above them, and those raised
+// from a window over it and above it; and the keyboard goes back to the main
+// window when a sheet or the preferences close.
 TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenOverTheWindowItServes)
 {
     if (lacks("openbox"))
@@ -302,46 +405,6 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenO
         EXPECT_EQ(beside(placed), panel) << "the toolbar " << toolbar << ": the lines are not in their panel";
     }
 
-    // Preferences > Windows > Allow Editing, then the marquee colour's
-    // swatch: the colour panel opens over the preferences, as theirs.
-    const std::optional<ShownWindow> prefs
-        = open(main, QStringLiteral("ctrl+comma"), QStringLiteral("Preferences"));
-    ASSERT_TRUE(prefs) << "the preferences did not open\n" << state();
-    click(prefs->content.topLeft() + QPoint(142, 30)); // the Windows page's button
-    ASSERT_TRUE(server->waitFor(QStringLiteral("Preferences: Windows"))) << state();
-    click(prefs->content.topLeft() + QPoint(106, 217)); // Allow Editing
-    const std::vector<ShownWindow> beforePanel = server->windows();
-    click(prefs->content.topLeft() + QPoint(234, 217)); // Marquee Color
-    const std::optional<ShownWindow> colours = server->waitFor([&](const ShownWindow& w) {
-        return w.title == QLatin1String("Colors")
-            && std::none_of(
-                beforePanel.begin(), beforePanel.end(), [&w](const ShownWindow& b) { return b.id == w.id; });
-    });
-    ASSERT_TRUE(colours) << "the colour panel did not open\n" << state();
-    expectOverItsWindow(*colours, *prefs);
-    press(*colours, QStringLiteral("Escape"));
-    ASSERT_TRUE(server->gone(colours->id)) << state();
-    press(*prefs, QStringLiteral("Escape"));
-    ASSERT_TRUE(server->gone(prefs->id)) << state();
-
-    // Chimes, which stays on top, over the main window; from the main window
-    // the question of Add a Theme (Alt++) and the message that no browser
-    // opened Help (Ctrl+?): each over the main window, transient for it,
-    // above it and above Chimes. Chimes then closed again (Ctrl+4).
-    std::optional<ShownWindow> chimes = open(main, QStringLiteral("ctrl+4"), QStringLiteral("Chimes"));
-    ASSERT_TRUE(chimes) << "Chimes did not open\n" << state();
-    const QPoint middle = main.place.center();
-    xdotool({ QStringLiteral("windowmove"), QString::number(chimes->client), QString::number(middle.x() - 60),
-        QString::number(middle.y() - 100) });
-    chimes = server->waitFor(
-        [&](const ShownWindow& w) { return w.id == chimes->id && w.place.contains(middle); });
-    ASSERT_TRUE(chimes) << "Chimes did not move over the main window\n" << state();
-    for (const Raised& r : { Raised { "alt+plus", "the question of Add a Theme", "GlimWaver" },
-             Raised { "ctrl+question", "the message that no browser opened Help", "GlimWaver" } })
-        expectRaisedOver(main, r, chimes);
-    press(main, QStringLiteral("ctrl+4"));
-    ASSERT_TRUE(server->gone(chimes->id)) << "Chimes did not close\n" << state();
-
     for (const auto& [keys, title] :
         { std::pair { "ctrl+7", "Piano Keyboard" }, { "ctrl+2", "Edit" }, { "ctrl+6", "Audio Record" },
             { "ctrl+8", "Volumes & Tempo" }, { "ctrl+9", "Mini Control Window" }, { "ctrl+4", "Chimes" },
@@ -360,10 +423,139 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenO
     }
     expectAllOn(screen);
 
+    // The three windows that stay on top, moved over the middle of the main
+    // window, where its questions and messages open, as a person drags them
+    // (Mood Colors below the middle, where a question leaves it uncovered).
+    const QPoint middle = main.place.center();
+    std::vector<ShownWindow> floating;
+    for (const auto& [title, at] : { std::pair { "Chimes", middle - QPoint(60, 100) },
+             { "Mini Control Window", middle + QPoint(40, -60) },
+             { "Mood Colors", middle - QPoint(300, -60) } }) {
+        const std::optional<ShownWindow> shown = server->waitFor(QString::fromLatin1(title));
+        ASSERT_TRUE(shown) << title << " is not shown\n" << state();
+        xdotool({ QStringLiteral("windowmove"), QString::number(shown->client), QString::number(at.x()),
+            QString::number(at.y()) });
+        const std::optional<ShownWindow> moved = server->waitFor(
+            [&](const ShownWindow& w) { return w.id == shown->id && w.content.topLeft() == at; });
+        ASSERT_TRUE(moved) << title << " did not move\n" << state();
+        floating.push_back(*moved);
+    }
+
+    // From the main window every question, message, sheet and dialog opens
+    // above them, and stays above them. The question of Add a Theme (Alt++)
+    // and the message that no browser opened Help (Ctrl+?) over the main
+    // window, transient for it; Mood Colors clicked while the question waits
+    // stays under it.
+    expectRaisedOver(
+        main, { "ctrl+question", "the message that no browser opened Help", "GlimWaver" }, floating);
+    const std::optional<ShownWindow> question = open(main, QStringLiteral("alt+plus"),
+        [this](const ShownWindow& w) { return w.title == QLatin1String("GlimWaver") && w.id != main.id; });
+    ASSERT_TRUE(question) << "the question of Add a Theme did not open\n" << state();
+    expectOverItsWindow(*question, main);
+    expectAboveFloating(*question, floating, "the question of Add a Theme");
+    clickAndWaitForRestacking(floating.back().content.center());
+    expectAboveFloating(*question, floating, "the question of Add a Theme, Mood Colors clicked,");
+    press(*question, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(question->id)) << "the question did not close\n" << state();
+
+    // File > Check for Updates (third from the menu's end): its message,
+    // closed by its button.
+    std::vector<ShownWindow> before = server->windows();
+    chooseFromMenu(20, QStringLiteral("Up Up Up Return"));
+    const std::optional<ShownWindow> update = newWindow(before, QStringLiteral("Check for Updates"));
+    ASSERT_TRUE(update) << "Check for Updates did not open\n" << state();
+    expectAboveFloating(*update, floating, "Check for Updates' message");
+    click(update->content.topLeft() + QPoint(382, 120));
+    ASSERT_TRUE(server->gone(update->id)) << "Check for Updates did not close\n" << state();
+
+    // Window > Customize Toolbar (sixth).
+    before = server->windows();
+    chooseFromMenu(334, QStringLiteral("Down Down Down Down Down Down Return"));
+    const std::optional<ShownWindow> customize = newWindow(before, QStringLiteral("Customize Toolbar"));
+    ASSERT_TRUE(customize) << "Customize Toolbar did not open\n" << state();
+    expectAboveFloating(*customize, floating, "Customize Toolbar");
+    press(*customize, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(customize->id)) << "Customize Toolbar did not close\n" << state();
+
+    // The Create a Mood sheet; Return there makes the mood, and the keyboard
+    // is back in the main window.
+    const std::optional<ShownWindow> create = openCreateAMood();
+    ASSERT_TRUE(create) << "Create a Mood did not open\n" << state();
+    expectAboveFloating(*create, floating, "Create a Mood");
+    nameTheMood(*create);
+    expectKeyboardInMain("Return in Create a Mood");
+
+    // Preferences > Windows > Allow Editing, then the marquee colour's
+    // swatch: the colour panel opens over the preferences, as theirs, and
+    // above the windows that stay on top. Then General > Auto Save Changes
+    // turned off, and Ctrl+W: the keyboard is back in the main window.
+    const std::optional<ShownWindow> prefs
+        = open(main, QStringLiteral("ctrl+comma"), QStringLiteral("Preferences"));
+    ASSERT_TRUE(prefs) << "the preferences did not open\n" << state();
+    click(prefs->content.topLeft() + QPoint(142, 30)); // the Windows page's button
+    ASSERT_TRUE(server->waitFor(QStringLiteral("Preferences: Windows"))) << state();
+    click(prefs->content.topLeft() + QPoint(106, 217)); // Allow Editing
+    before = server->windows();
+    click(prefs->content.topLeft() + QPoint(234, 217)); // Marquee Color
+    const std::optional<ShownWindow> colours = newWindow(before, QStringLiteral("Colors"));
+    ASSERT_TRUE(colours) << "the colour panel did not open\n" << state();
+    expectOverItsWindow(*colours, *prefs);
+    expectAboveFloating(*colours, floating, "the colour panel");
+    press(*colours, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(colours->id)) << state();
+    click(prefs->content.topLeft() + QPoint(75, 30)); // the General page's button
+    ASSERT_TRUE(server->waitFor(QStringLiteral("Preferences: General"))) << state();
+    click(prefs->content.topLeft() + QPoint(226, 102)); // Auto Save Changes
+    press(*prefs, QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(server->gone(prefs->id)) << "Ctrl+W did not close the preferences\n" << state();
+    expectKeyboardInMain("Ctrl+W in the preferences");
+
+    // The mood editor's soundfile page: "+ Folder" and its folder dialog.
+    // Then a soundfile ticked, and Ctrl+W with the settings folder made
+    // unwritable: the question whether to save, then, its Save failing, the
+    // message that the file could not be saved and the window's own warning
+    // that it stays open. Each above the windows that stay on top.
+    const std::optional<ShownWindow> editor = server->waitFor(QStringLiteral("Edit"));
+    ASSERT_TRUE(editor) << state();
+    ASSERT_TRUE(giveKeyboard(*editor));
+    click(editor->content.topLeft() + QPoint(445, 45)); // Soundfile Settings
+    before = server->windows();
+    click(editor->content.topLeft() + QPoint(83, 391)); // + Folder
+    const std::optional<ShownWindow> folder
+        = newWindow(before, QStringLiteral("Select a folder to copy soundfiles from"));
+    ASSERT_TRUE(folder) << "the folder dialog did not open\n" << state();
+    expectAboveFloating(*folder, floating, "the folder dialog");
+    press(*folder, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(folder->id)) << "the folder dialog did not close\n" << state();
+    tick(editor->content.topLeft() + QPoint(9, 147)); // the first soundfile's
+    ASSERT_TRUE(QDir().rename(home.filePath("config/GlimWaver"), home.filePath("config/GlimWaver moved")));
+    QFile inTheWay(home.filePath("config/GlimWaver"));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    before = server->windows();
+    press(*editor, QStringLiteral("ctrl+w"));
+    for (const char* what : { "the question whether to save", "the message that the file could not be saved",
+             "the editor's warning that it stays open" }) {
+        const std::optional<ShownWindow> box = newWindow(before, QStringLiteral("GlimWaver"));
+        ASSERT_TRUE(box) << what << " did not open\n" << state();
+        expectAboveFloating(*box, floating, what);
+        before = server->windows();
+        press(*box, QStringLiteral("Return"));
+        ASSERT_TRUE(server->gone(box->id)) << what << " did not close\n" << state();
+    }
+    ASSERT_TRUE(QFile::remove(home.filePath("config/GlimWaver")));
+    ASSERT_TRUE(QDir().rename(home.filePath("config/GlimWaver moved"), home.filePath("config/GlimWaver")));
+    before = server->windows();
+    press(*editor, QStringLiteral("ctrl+w"));
+    const std::optional<ShownWindow> save = newWindow(before, QStringLiteral("GlimWaver"));
+    ASSERT_TRUE(save) << "no question whether to save\n" << state();
+    press(*save, QStringLiteral("Return"));
+    ASSERT_TRUE(server->gone(editor->id)) << "the editor did not close once saved\n" << state();
+
     // From the picture window, with Chimes over it, Help (no browser opens
     // it) and Add Picture File(s): each over that window, transient for it,
-    // above it and above Chimes. The other two windows that stay on top
-    // opened over its title bar: moved aside, as a person drags them.
+    // above it and above the windows that stay on top. The other two moved
+    // aside, off its title bar.
     const std::optional<ShownWindow> pictures = server->waitFor(QStringLiteral("Picture Window"));
     ASSERT_TRUE(pictures) << state();
     const QPoint overPictures = pictures->place.center() - QPoint(60, 20);
@@ -372,14 +564,14 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenO
         if (const std::optional<ShownWindow> moved = server->waitFor(QString::fromLatin1(title)))
             xdotool({ QStringLiteral("windowmove"), QString::number(moved->client), QString::number(at.x()),
                 QString::number(at.y()) });
-    chimes = server->waitFor([&](const ShownWindow& w) {
+    ASSERT_TRUE(server->waitFor([&](const ShownWindow& w) {
         return w.title == QLatin1String("Chimes") && w.place.contains(pictures->place.center());
-    });
-    ASSERT_TRUE(chimes) << "Chimes did not move over the picture window\n" << state();
+    })) << "Chimes did not move over the picture window\n"
+        << state();
     for (const Raised& r :
         { Raised { "ctrl+question", "the message that no browser opened Help", "GlimWaver" },
             Raised { "ctrl+super+o", "the Add Picture File(s) dialog", "Add Picture File(s)" } })
-        expectRaisedOver(*pictures, r, chimes);
+        expectRaisedOver(*pictures, r, floating);
     ASSERT_TRUE(quit());
 }
 

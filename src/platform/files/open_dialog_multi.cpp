@@ -2,7 +2,6 @@
 
 #include "platform/files/fs_ref.h"
 #include "services/asker.h"
-#include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 
@@ -200,7 +199,6 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
             dialog.setNameFilters(filters);
         dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
         dialog.setWindowModality(modality);
-        GlobalMethods::KeepAboveFloatingWindows(&dialog);
         addPrompt(dialog, promptText);
 
         QStringList chosen;

@@ -1,6 +1,5 @@
 #include "services/desktop/message_boxes.h"
 
-#include "services/desktop/window_stacking.h"
 #include "services/quitting.h"
 
 #include <QAbstractButton>
@@ -47,7 +46,6 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const Request& request)
     auto box = std::make_unique<QMessageBox>(request.window);
     box->setWindowModality(
         request.sheet && request.window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-    GlobalMethods::KeepAboveFloatingWindows(box.get());
     box->setIcon(iconFor(icon));
     // Messages quote names the user chose; none of it is mark-up.
     box->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include "services/desktop/compositing.h"
 #include "services/desktop/require_window.h"
+#include "services/desktop/screen_stacking.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
 #include "services/exceptions.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace GlobalMethods {
@@ -42,6 +44,9 @@ WindowRegistry::WindowRegistry(QObject* parent)
 {
     if (parent != nullptr)
         parent->installEventFilter(this);
+    // A window manager raises a floating window that is clicked (or maps a
+    // dialog under it) without the program being told.
+    WatchScreenStacking([this] { keepDialogsOnTopLater(); });
 }
 
 WindowRegistry& WindowRegistry::instance()
@@ -58,6 +63,17 @@ bool WindowRegistry::isWindow(const QWidget* widget)
         return false;
     const Qt::WindowType type = widget->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+bool WindowRegistry::isDialog(const QWidget* window)
+{
+    if (!isWindow(window))
+        return false;
+    const int kind = frame(window);
+    if (kind == SheetFrame || kind == MovableModalFrame)
+        return true;
+    const Qt::WindowType type = window->windowType();
+    return kind != FloatingFrame && (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Drawer);
 }
 
 void WindowRegistry::setFrame(QWidget* window, int frame)
@@ -124,12 +140,117 @@ void WindowRegistry::moveBehind(QWidget* window, QWidget* behind)
 bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::WindowActivate || type == QEvent::Show) && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (isWindow(widget))
-            moveToFront(widget);
+    if (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate && type != QEvent::Show
+        && type != QEvent::Hide)
+        return false;
+    if (!watched->isWidgetType() || !isWindow(static_cast<QWidget*>(watched)))
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    switch (type) {
+    case QEvent::WindowActivate:
+        m_keyboard = window;
+        break;
+    case QEvent::WindowDeactivate:
+        // Qt takes the keyboard from a window as it hides: that window still
+        // counts as the one that had it.
+        if (m_keyboard == window && !window->isHidden())
+            m_keyboard = nullptr;
+        return false;
+    case QEvent::Hide:
+        // The program's own closing or hiding, not a minimise (the window
+        // manager's, which gives the keyboard on itself). The window system
+        // has been asked to hide it: the keyboard is asked for after that.
+        if (!event->spontaneous() && m_keyboard == window)
+            keyboardBack();
+        return false;
+    default:
+        break;
     }
+    const bool dialog = isDialog(window);
+    // As it shows, before the window system maps it.
+    if (type == QEvent::Show && dialog)
+        ShowInTopLayer(window);
+    moveToFront(window);
+    if (dialog || frame(window) == FloatingFrame)
+        keepDialogsOnTopLater();
     return false;
+}
+
+void WindowRegistry::keepDialogsOnTopLater()
+{
+    if (m_keepPending)
+        return;
+    m_keepPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_keepPending = false;
+        ErrorReporter::Guarded([this] { keepDialogsOnTop(); });
+    });
+}
+
+void WindowRegistry::keepDialogsOnTop()
+{
+    QList<QWidget*> dialogs;
+    QList<QWidget*> floating;
+    for (QWidget* w : windows()) {
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        if (isDialog(w))
+            dialogs.append(w);
+        else if (frame(w) == FloatingFrame)
+            floating.append(w);
+    }
+    if (dialogs.isEmpty() || floating.isEmpty()) {
+        m_askedAt.clear();
+        return;
+    }
+    const std::vector<int> places = ScreenStackingPlaces(dialogs + floating);
+    QWidget* lowest = nullptr;
+    int lowestPlace = -1;
+    for (qsizetype i = 0; i < dialogs.size(); ++i) {
+        const int place = places[static_cast<size_t>(i)];
+        if (place >= 0 && (lowest == nullptr || place < lowestPlace)) {
+            lowest = dialogs.at(i);
+            lowestPlace = place;
+        }
+    }
+    // The order of the last request, unchanged since: the window manager
+    // did not follow it (one that keeps the floating window above), and
+    // asked again it would only send the same order back.
+    const bool refused = places == m_askedAt;
+    m_askedAt.clear();
+    if (lowest == nullptr || refused)
+        return;
+    bool asked = false;
+    for (qsizetype i = 0; i < floating.size(); ++i) {
+        if (places[static_cast<size_t>(dialogs.size() + i)] > lowestPlace) {
+            StackUnder(floating.at(i), lowest);
+            asked = true;
+        }
+    }
+    // Without a window manager the server has followed the request by now;
+    // a window manager follows it later, and tells its new order.
+    if (asked && ScreenStackingPlaces(dialogs + floating) == places)
+        m_askedAt = places;
+}
+
+void WindowRegistry::keyboardBack()
+{
+    ErrorReporter::Guarded([this] {
+        QWidget* next = nullptr;
+        for (QWidget* w : windows()) {
+            if (!w->isVisible() || w->isMinimized()
+                || w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                continue;
+            if (frame(w) != FloatingFrame) {
+                next = w;
+                break;
+            }
+            if (next == nullptr)
+                next = w;
+        }
+        if (next != nullptr)
+            GiveKeyboard(next);
+    });
 }
 
 // ---- Thin wrappers ---------------------------------------------------------------
@@ -179,11 +300,6 @@ void SetWindowModified(QWidget* window, bool modified)
     if (!window->windowTitle().contains(QLatin1String("[*]")))
         window->setWindowTitle(window->windowTitle() + QStringLiteral("[*]"));
     window->setWindowModified(modified);
-}
-
-void KeepAboveFloatingWindows(QWidget* window)
-{
-    requireWindow(window)->setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 void SetWindowAlpha(QWidget* window, double alpha)

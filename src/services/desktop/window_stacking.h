@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class QWidget;
 
 // Window attribute and stacking helpers (module GlobalMethods). Qt keeps no
@@ -21,6 +23,19 @@ enum WindowFrame { DocumentFrame = 0, MovableModalFrame = 1, FloatingFrame = 7, 
 // The program's windows, front to back. A window comes to the front when it
 // is activated or shown; hiding leaves its place. Top-level widgets that were
 // never shown sit behind all others. Popups and tooltips are not windows.
+//
+// Two rules hold for every window the program shows, under a window manager
+// and without one, from the application's events alone:
+// - A dialog (isDialog) is never under the program's floating windows,
+//   which stay on top of the others: it shows in the same layer as they do
+//   (a window manager's layer of windows kept above), and opening after them
+//   it opens above them. A floating window found above a shown dialog on the
+//   screen (shown or activated after it, clicked, or placed over it by the
+//   window manager) is put back under it (see screen_stacking.h).
+// - When the window that has the keyboard closes or hides, the keyboard goes
+//   back to the program's window beneath it: the front of the order, a
+//   document window, sheet or dialog before a floating window. Without a
+//   window manager nothing else gives it back.
 class WindowRegistry : public QObject {
 public:
     // Created on first use, owned by the application object.
@@ -35,6 +50,10 @@ public:
     // Whether the widget is a window the registry keeps: a top-level widget
     // other than a pop-up (a menu, a pop-up list), a tool tip or the desktop.
     static bool isWindow(const QWidget* widget);
+    // Whether the window is a dialog: one that answers for another window or
+    // waits for an answer (a question or message, a sheet, a file dialog,
+    // the colour panel, a dialog box), never a floating window.
+    static bool isDialog(const QWidget* window);
 
     // Every window, hidden ones included, front (index 0) to back.
     QList<QWidget*> windows();
@@ -48,8 +67,20 @@ protected:
 private:
     explicit WindowRegistry(QObject* parent);
     void purge();
+    // Once the window system has been asked to show what is showing now.
+    void keepDialogsOnTopLater();
+    void keepDialogsOnTop();
+    // Gives the keyboard to the front window of the order, as the window
+    // that had it hides.
+    void keyboardBack();
 
     QList<QPointer<QWidget>> m_order;
+    // The window that has the keyboard.
+    QPointer<QWidget> m_keyboard;
+    bool m_keepPending = false;
+    // The screen's order when floating windows were last asked to go under
+    // a dialog, until the order is next looked at.
+    std::vector<int> m_askedAt;
 };
 
 // ---- Thin wrappers. Each raises NilObjectException for no window.
@@ -65,11 +96,6 @@ void MoveWindowBackwards(QWidget* window, QWidget* behind);
 // The unsaved-changes mark: an asterisk after the title. A title without the
 // "[*]" placeholder gets one at its end.
 void SetWindowModified(QWidget* window, bool modified);
-// A window that waits for an answer (a question, a file dialog) is never
-// under the program's floating windows, which stay on top of the others:
-// it stays on top as they do, and opening after them it opens above them,
-// under a window manager and without one. Called before it shows.
-void KeepAboveFloatingWindows(QWidget* window);
 // The opacity limited to 0.5..1 (0.3 gives 0.5, 1.7 gives 1), shown while a
 // compositing manager runs; without one the window is shown opaque (see
 // ApplyWindowOpacity in services/desktop/compositing.h).

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+// How the program's windows lie one over another on the screen, a request
+// to put one under another, and the keyboard given to a window (module
+// GlobalMethods): the X server's side of the window registry's rules
+// (window_stacking.h), which Qt's own calls do not reach. Elsewhere than on
+// X (offscreen, a build without xcb) there is no order and nothing is
+// asked. Main thread only.
+namespace GlobalMethods {
+
+// Tells the window manager, before the window maps, that the window belongs
+// in its layer of windows kept above the others (_NET_WM_STATE_ABOVE), where
+// Qt puts a window flagged to stay on top. Qt's own flag, changed once the
+// window exists, would have Qt's X11 plugin make the window anew under
+// another id as it shows, which the widget's id (QWidget::winId) does not
+// follow. Called as the window shows; without a window manager nothing
+// reads it.
+void ShowInTopLayer(QWidget* window);
+
+// Where each shown window lies in the screen's stacking order, counted from
+// the bottom (0); -1 for one that is not there (not yet framed by the window
+// manager, hidden, not a window of the screen). The order is the window
+// manager's list of its windows, bottom to top (_NET_CLIENT_LIST_STACKING),
+// or without a window manager the root window's own. All -1 elsewhere than
+// on X.
+std::vector<int> ScreenStackingPlaces(const QList<QWidget*>& windows);
+
+// Asks for window to lie directly under `over`, both shown. Without a window
+// manager the server does just that. A window manager takes it as a request
+// to lower the window within its layer (openbox puts it at the bottom of
+// that layer), which puts it under `over` where `over` shares the layer.
+void StackUnder(QWidget* window, QWidget* over);
+
+// Gives the window the keyboard (the window system's activation). Without a
+// window manager the X server's input focus is set at once as well: Qt asks
+// for it with the time of the last event it saw, which the server refuses
+// once it has taken the focus back from a window that closed since.
+void GiveKeyboard(QWidget* window);
+
+// `restacked` is called whenever the window manager changes its stacking
+// order (of any program's windows), from the event loop; it replaces the
+// earlier one, and an empty function stops the calls. Without a window
+// manager the order changes only by the program's own requests: nothing is
+// called.
+void WatchScreenStacking(std::function<void()> restacked);
+
+} // namespace GlobalMethods
