@@ -435,8 +435,13 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenO
         ASSERT_TRUE(shown) << title << " is not shown\n" << state();
         xdotool({ QStringLiteral("windowmove"), QString::number(shown->client), QString::number(at.x()),
             QString::number(at.y()) });
-        const std::optional<ShownWindow> moved = server->waitFor(
-            [&](const ShownWindow& w) { return w.id == shown->id && w.content.topLeft() == at; });
+        // The window manager reads the point asked for as the frame's or as
+        // the content's, by the window's gravity (a window first placed by its
+        // frame has the frame's): either will do here.
+        const std::optional<ShownWindow> moved = server->waitFor([&](const ShownWindow& w) {
+            return w.id == shown->id && w.place.topLeft() != shown->place.topLeft()
+                && (w.content.topLeft() - at).manhattanLength() <= 24;
+        });
         ASSERT_TRUE(moved) << title << " did not move\n" << state();
         floating.push_back(*moved);
     }
