@@ -302,6 +302,7 @@ namespace {
 QStringList g_warnings;
 QStringList g_namesChanged;
 std::vector<std::pair<const QObject*, bool>> g_checksTold;
+std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
 QtMessageHandler g_previousHandler = nullptr;
 
 void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -334,6 +335,7 @@ void readEvent(QAccessibleEvent* event)
     if (iface == nullptr || !iface->isValid())
         return;
     iface->role();
+    g_told.emplace_back(event->object(), event->type());
     if (event->type() == QAccessible::StateChanged) {
         const QAccessible::State now = iface->state();
         if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
@@ -360,6 +362,7 @@ ScreenReader::ScreenReader()
     g_warnings.clear();
     g_namesChanged.clear();
     g_checksTold.clear();
+    g_told.clear();
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
     platformAccessibility(true);
@@ -392,9 +395,20 @@ std::vector<bool> ScreenReader::checksToldFor(const QWidget* widget) const
     return told;
 }
 
-void ScreenReader::forgetChecks()
+std::vector<QAccessible::Event> ScreenReader::toldOf(const QWidget* widget) const
+{
+    std::vector<QAccessible::Event> told;
+    for (const auto& [object, type] : g_told) {
+        if (object == widget)
+            told.push_back(type);
+    }
+    return told;
+}
+
+void ScreenReader::forget()
 {
     g_checksTold.clear();
+    g_told.clear();
 }
 
 QString difference(const QString& expected, const QString& actual)

@@ -81,8 +81,10 @@ public:
     // The checked states told so far for the widget's element, each as
     // AT-SPI tells it: the state the element reads as the change is told.
     std::vector<bool> checksToldFor(const QWidget* widget) const;
-    // Forgets the checked states told so far.
-    void forgetChecks();
+    // The events told so far for the widget's element, in order.
+    std::vector<QAccessible::Event> toldOf(const QWidget* widget) const;
+    // Forgets what was told so far.
+    void forget();
 };
 
 // The lines where two texts differ, for a failure message.

@@ -1062,13 +1062,84 @@ TEST_P(WindowsAsFound, HoldEveryControlTheKeysGoTo)
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowsAsFound, ::testing::ValuesIn(windows()), testName);
 
-// A toggle pressed by Space, and the one of its group it lets go (none: a
-// toggle of its own).
+// How the focus comes to a prompt field: by a key from the control beside
+// it, or by a click on it.
+struct PromptArrival {
+    const char* window;
+    const char* field;
+    const char* from; // none: a click
+    Qt::Key key;
+};
+
+void PrintTo(const PromptArrival& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.field;
+    if (c.from != nullptr)
+        *os << " from " << c.from;
+    else
+        *os << " by a click";
+}
+
+class PromptFocusTold : public KeysOnTheProgram, public ::testing::WithParamInterface<PromptArrival> { };
+
+// The focus coming to a field that shows a prompt (cleared as the focus
+// comes) is told to a screen reader once and first, before anything of the
+// field's text or caret: a screen reader takes the first news of a field
+// for the focus coming there and says nothing of a focus told after it.
+TEST_P(PromptFocusTold, BeforeAnythingOfItsText)
+{
+    const PromptArrival& c = GetParam();
+    ASSERT_TRUE(rig.started);
+    AccessibilityWalk::ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* field = control(window, QString::fromUtf8(c.field));
+    ASSERT_NE(field, nullptr);
+    if (c.from != nullptr) {
+        QWidget* from = control(window, QString::fromUtf8(c.from));
+        ASSERT_NE(from, nullptr) << c.from;
+        from->setFocus(Qt::TabFocusReason);
+        AccessibilityWalk::settle();
+        reader.forget();
+        key(c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    } else {
+        reader.forget();
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        AccessibilityWalk::settle();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), field) << placeOf(QApplication::focusWidget()).toStdString();
+    QStringList told;
+    for (const QAccessible::Event event : reader.toldOf(field))
+        told << QString::fromLatin1(QMetaEnum::fromType<QAccessible::Event>().valueToKey(event));
+    // Once: a screen reader takes the last of two for the focus, and the
+    // news between them for the focus before it.
+    ASSERT_EQ(told.count(QStringLiteral("Focus")), 1) << told.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(told.front(), QStringLiteral("Focus")) << told.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PromptFocusTold,
+    ::testing::Values(PromptArrival { "main window", "Search Moods", "Picture", Qt::Key_Tab },
+        PromptArrival { "main window", "Search Moods", "Themes List", Qt::Key_Backtab },
+        PromptArrival { "main window", "Search Moods", nullptr, Qt::Key_unknown }),
+    [](const ::testing::TestParamInfo<PromptArrival>& row) {
+        QString name = QString::fromLatin1(row.param.field) + QLatin1Char('_')
+            + (row.param.from != nullptr ? QStringLiteral("from_") + QString::fromLatin1(row.param.from)
+                                         : QStringLiteral("by_a_click"));
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// A toggle pressed by Space, the one of its group it lets go (none: a
+// toggle of its own), what a screen reader hears it as (a role whose state
+// it says as the focus comes and at each change), and whether Space changes
+// it (the tab of the page on show stays as it is).
 struct ToggleCase {
     const char* window;
     int page; // -1: the window has no pages
     const char* toggle;
     const char* letGo;
+    QAccessible::Role role;
+    bool changes = true;
 };
 
 void PrintTo(const ToggleCase& c, std::ostream* os)
@@ -1078,9 +1149,10 @@ void PrintTo(const ToggleCase& c, std::ostream* os)
 
 class ToggleTold : public KeysOnTheProgram, public ::testing::WithParamInterface<ToggleCase> { };
 
-// Each press of Space on a focused toggle is told to a screen reader once,
-// with the state the toggle has now; the one it lets go in its group is
-// told once, off.
+// A focused toggle is heard with its state; each press of Space on it is
+// told to a screen reader once, with the state the toggle has now, and the
+// one it lets go in its group is told once, off. A press that changes
+// nothing tells nothing.
 TEST_P(ToggleTold, OnceWithItsNewStateAtEachPress)
 {
     const ToggleCase& c = GetParam();
@@ -1088,15 +1160,20 @@ TEST_P(ToggleTold, OnceWithItsNewStateAtEachPress)
     AccessibilityWalk::ScreenReader reader;
     QWidget* toggle = focusOn(c.window, c.page, c.toggle);
     ASSERT_NE(toggle, nullptr);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(toggle);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_STREQ(QMetaEnum::fromType<QAccessible::Role>().valueToKey(heard->role()),
+        QMetaEnum::fromType<QAccessible::Role>().valueToKey(c.role));
+    EXPECT_TRUE(heard->state().checkable);
     QWidget* letGo = c.letGo != nullptr ? control(toggle->window(), QString::fromUtf8(c.letGo)) : nullptr;
     ASSERT_EQ(letGo == nullptr, c.letGo == nullptr) << c.letGo;
-    const int presses = letGo != nullptr ? 1 : 2;
+    const int presses = letGo != nullptr || !c.changes ? 1 : 2;
     for (int press = 0; press < presses; ++press) {
         SCOPED_TRACE(press);
         const bool was = on(toggle);
-        reader.forgetChecks();
-        EXPECT_EQ(tap(kSpace, 1, [toggle] { return on(toggle); }), 1) << "toggled";
-        EXPECT_EQ(reader.checksToldFor(toggle), std::vector<bool> { !was });
+        reader.forget();
+        EXPECT_EQ(tap(kSpace, 1, [toggle] { return on(toggle); }), c.changes ? 1 : 0) << "toggled";
+        EXPECT_EQ(reader.checksToldFor(toggle), c.changes ? std::vector<bool> { !was } : std::vector<bool> {});
         if (letGo != nullptr) {
             EXPECT_FALSE(on(letGo));
             EXPECT_EQ(reader.checksToldFor(letGo), std::vector<bool> { false });
@@ -1108,15 +1185,21 @@ TEST_P(ToggleTold, OnceWithItsNewStateAtEachPress)
 INSTANTIATE_TEST_SUITE_P(Toggles, ToggleTold,
     ::testing::Values(
         // Qt's check box and radio button.
-        ToggleCase { "preferences", 0, "Auto Save Changes", nullptr },
-        ToggleCase { "mood timer", -1, "In Order", "Shuffled" },
-        // Drawn: the Mute lamp (heard on while muted), a switch, a pair that
-        // works as radio buttons.
-        ToggleCase { "main window", -1, "Mute Overall Volume", nullptr },
-        ToggleCase { "volumes", -1, "Change All Moods", nullptr },
-        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec" },
-        // A page tab, heard checked while its page shows.
-        ToggleCase { "preferences", 0, "Windows", "General" }),
+        ToggleCase { "preferences", 0, "Auto Save Changes", nullptr, QAccessible::CheckBox },
+        ToggleCase { "mood timer", -1, "In Order", "Shuffled", QAccessible::RadioButton },
+        // Drawn, heard as check boxes: the Mute lamp (heard on while
+        // muted), the mood timer's button (on while the timer runs), a
+        // volume's mute switch, a switch, a pair that works as radio
+        // buttons.
+        ToggleCase { "main window", -1, "Mute Overall Volume", nullptr, QAccessible::CheckBox },
+        ToggleCase { "main window", -1, "Mood Timer: Play", nullptr, QAccessible::CheckBox },
+        ToggleCase { "volumes", -1, "Mute Instrument Volume", nullptr, QAccessible::CheckBox },
+        ToggleCase { "volumes", -1, "Change All Moods", nullptr, QAccessible::CheckBox },
+        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec", QAccessible::CheckBox },
+        // A page tab, heard checked while its page shows; Space on the tab
+        // of the page on show changes nothing.
+        ToggleCase { "preferences", 0, "Windows", "General", QAccessible::PageTab },
+        ToggleCase { "preferences", 0, "General", nullptr, QAccessible::PageTab, false }),
     [](const ::testing::TestParamInfo<ToggleCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
             + QString::fromLatin1(row.param.toggle);

@@ -236,7 +236,8 @@ TEST_F(ButtonCanvasTest, AccessibilityTellsRoleNameStateAndPresses)
     button->TextLabel = QStringLiteral("Mute");
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->role(), QAccessible::Button);
+    // A toggle is heard as a check box, whose state a screen reader says.
+    EXPECT_EQ(face->role(), QAccessible::CheckBox);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Mute"));
     EXPECT_TRUE(face->state().checkable);
     EXPECT_FALSE(face->state().checked);
@@ -257,6 +258,10 @@ TEST_F(ButtonCanvasTest, AccessibilityTellsRoleNameStateAndPresses)
     EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
     button->setIsEnabled(false);
     EXPECT_TRUE(face->state().disabled);
+    // A push button, with no state, is heard as a button.
+    button->ButtonType = 0;
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_FALSE(face->state().checkable);
 }
 
 } // namespace

@@ -159,12 +159,14 @@ TEST_F(SwatchTest, DisabledIsGreyWithoutFrameAndTakesNoClick)
     EXPECT_EQ(actions.size(), 0);
 }
 
+// Heard as a check box (a button with an on/off state): checked while it is
+// the swatch clicked last, as its thicker frame shows.
 TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
 {
     swatches[0]->setAccessibleName("Window background colour");
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(swatches[0]);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->role(), QAccessible::CheckBox);
     EXPECT_EQ(face->text(QAccessible::Name), "Window background colour");
     EXPECT_EQ(face->text(QAccessible::Value), "#336699");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(swatches[1])->text(QAccessible::Name), "Colour swatch");

@@ -6,6 +6,7 @@
 #include "services/exceptions.h"
 #include "services/system_info.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -147,7 +148,7 @@ struct PageToolbar {
     explicit PageToolbar(const QString& caption)
         : item(new SelectableToolbarItem(caption, bar))
     {
-        bar->addAction(item);
+        item->addTo(bar);
         window.addToolBar(bar);
         window.show();
     }
@@ -188,25 +189,38 @@ TEST(SelectableToolbarItem, WithoutTheSelectedLookTheCaptionShowsInCapitals)
     }
 }
 
+// Its button shows the selection, and changes only with it: a click on the
+// selected item changes nothing there (a screen reader is told each change
+// of the button's check).
 TEST(SelectableToolbarItem, AClickSelectsBeforeActionOrFlipsWithToggle)
 {
     OSok ok(true);
     PageToolbar page("General");
+    auto* button = qobject_cast<QAbstractButton*>(page.bar->widgetForAction(page.item));
+    ASSERT_NE(button, nullptr);
+    QSignalSpy buttonChecks(button, &QAbstractButton::toggled);
     bool selectedAtAction = false;
     QObject::connect(
         page.item, &SelectableToolbarItem::Action, [&] { selectedAtAction = page.item->IsSelected(); });
     page.click();
     EXPECT_TRUE(selectedAtAction);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(buttonChecks.count(), 1);
     page.click();
     EXPECT_TRUE(selectedAtAction) << "without Toggle a click always selects";
     EXPECT_TRUE(page.item->isChecked());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(buttonChecks.count(), 1) << "the selected item's button unchecked and checked again";
 
     page.item->Toggle = true;
     page.click();
     EXPECT_FALSE(selectedAtAction);
     EXPECT_FALSE(page.item->isChecked());
+    EXPECT_FALSE(button->isChecked());
     page.click();
     EXPECT_TRUE(selectedAtAction);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(buttonChecks.count(), 3);
 }
 
 // A page bar of three pages with pictures, placed in its window as the

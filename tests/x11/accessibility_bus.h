@@ -140,16 +140,19 @@ struct AtspiElement {
     bool operator==(const AtspiElement&) const = default;
 };
 
-// A change of an element's state that a program told the screen reader's
-// client: the state ("focused", "checked") and whether it is now set.
+// What a program told the screen reader's client of an element: a change of
+// its state (event "StateChanged": the state, "focused" or "checked", and
+// whether it is now set), of its text ("TextChanged": "insert" or "delete")
+// or of its caret ("TextCaretMoved").
 struct ToldState {
     QString state;
     bool set = false;
     AtspiElement element;
+    QString event = QStringLiteral("StateChanged");
 };
 
-// The state changes the programs tell, as they come (on the thread that
-// answers the bus).
+// The state changes and the changes of text and caret the programs tell, as
+// they come (on the thread that answers the bus).
 class HeardStates : public QObject {
     Q_OBJECT
 public:
@@ -169,6 +172,16 @@ public Q_SLOTS:
         QMutexLocker lock(&m_lock);
         m_told.push_back({ arguments.at(0).toString(), arguments.at(1).toInt() != 0,
             { message.service(), message.path() } });
+    }
+    // (kind, offset, length, text, application); (empty, offset, ...)
+    void textChanged(const QDBusMessage& message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.isEmpty())
+            return;
+        QMutexLocker lock(&m_lock);
+        m_told.push_back({ arguments.at(0).toString(), false, { message.service(), message.path() },
+            message.member() });
     }
 
 private:
@@ -254,6 +267,13 @@ public:
             m_failure = "the client could not listen for the programs' state changes";
             return;
         }
+        for (const QString& text : { QStringLiteral("TextChanged"), QStringLiteral("TextCaretMoved") }) {
+            if (!m_accessibility->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                    text, m_states.get(), SLOT(textChanged(QDBusMessage)))) {
+                m_failure = "the client could not listen for the programs' text changes";
+                return;
+            }
+        }
         if (!m_accessibility->registerVirtualObject(QLatin1String(kListenerPath), m_heard.get())) {
             m_failure = "the keystroke listener could not be put on the accessibility bus";
             return;
@@ -299,33 +319,37 @@ public:
     // The session bus, for the program's DBUS_SESSION_BUS_ADDRESS.
     const QString& address() const { return m_address; }
 
-    // The client listens for the programs' events (focus changes, as a
-    // screen reader does), or no longer does. Qt 6.4's bridge asks the
-    // registry for its listeners as the program starts and whenever one goes
-    // (it does not take the registry's word of a new one, whose signature
-    // has grown since): listen before the program starts.
+    // The client listens for the programs' events (changes of state, of
+    // text and of the caret, as a screen reader does), or no longer does.
+    // Qt 6.4's bridge asks the registry for its listeners as the program
+    // starts and whenever one goes (it does not take the registry's word of
+    // a new one, whose signature has grown since): listen before the program
+    // starts.
     ::testing::AssertionResult listenForEvents(bool listen)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kRegistry),
-            QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
-            listen ? QStringLiteral("RegisterEvent") : QStringLiteral("DeregisterEvent"));
-        const QString event = QStringLiteral("object:state-changed:focused");
-        if (listen)
-            call.setArguments({ event, QStringList(), QString() });
-        else
-            call.setArguments({ event });
-        const QDBusMessage reply = m_accessibility->call(call, QDBus::Block, 30000);
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            return ::testing::AssertionFailure()
-                << "the registry did not take the event listener's " << (listen ? "start: " : "end: ")
-                << reply.errorMessage().toStdString();
+        for (const QString& event : { QStringLiteral("object:state-changed:focused"),
+                 QStringLiteral("object:text-changed"), QStringLiteral("object:text-caret-moved") }) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kRegistry),
+                QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+                listen ? QStringLiteral("RegisterEvent") : QStringLiteral("DeregisterEvent"));
+            if (listen)
+                call.setArguments({ event, QStringList(), QString() });
+            else
+                call.setArguments({ event });
+            const QDBusMessage reply = m_accessibility->call(call, QDBus::Block, 30000);
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                return ::testing::AssertionFailure()
+                    << "the registry did not take the event listener's " << (listen ? "start" : "end")
+                    << " for " << event.toStdString() << ": " << reply.errorMessage().toStdString();
+        }
         return ::testing::AssertionSuccess();
     }
     // How many times the registry handed the listener the key (as Qt's
     // bridge names it: "space", "Control_L"), pressed or released.
     int heard(const QString& key, bool pressed) const { return m_heard ? m_heard->count(key, pressed) : 0; }
 
-    // Every state change told since the client listened, in order.
+    // Every change of state, text and caret told since the client listened,
+    // in order.
     std::vector<ToldState> toldStates() const
     {
         return m_states ? m_states->all() : std::vector<ToldState> {};

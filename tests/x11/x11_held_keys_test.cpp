@@ -233,8 +233,9 @@ private:
 // holds on the button, as the button shows it: with a screen reader
 // listening, which hears each key once, and with none. While it listens,
 // each move of the focus is told in its window, the one in front, found
-// active (in the main window and in Preferences), and each Space on a check
-// box in Preferences is told once, with the state the box has then.
+// active (in the main window and in Preferences), the focus of the mood
+// search field before anything of its text, and each Space on a check box
+// in Preferences is told once, with the state the box has then.
 TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
 {
     const bool windowManager = GetParam();
@@ -298,16 +299,29 @@ TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
     const int tabs = focusPauseButton(face);
     ASSERT_GT(tabs, 0) << "Shift+Tab never reached the Pause button\n" << state();
     // Each move of the focus told in the main window itself, active (Orca
-    // leaves a move in a window that is not active unspoken).
+    // leaves a move in a window that is not active unspoken). On the way,
+    // the mood search field's focus is told before anything of its text or
+    // caret (its prompt cleared as the focus comes): Orca takes the first
+    // news of a field for its focus and says nothing of a focus told after.
     int focusesTold = 0;
+    std::optional<std::size_t> searchFocus;
     const std::vector<ToldState> toldOnTheWay = bus->toldStates();
     for (std::size_t i = beforeTabs; i < toldOnTheWay.size(); ++i) {
-        if (toldOnTheWay[i].state != QLatin1String("focused") || !toldOnTheWay[i].set)
+        if (toldOnTheWay[i].event != QLatin1String("StateChanged")
+            || toldOnTheWay[i].state != QLatin1String("focused") || !toldOnTheWay[i].set)
             continue;
         ++focusesTold;
         EXPECT_TRUE(inActiveFrame(toldOnTheWay[i].element, QStringLiteral("GlimWaver")));
+        if (!searchFocus && bus->name(toldOnTheWay[i].element) == QLatin1String("Search Moods"))
+            searchFocus = i;
     }
     EXPECT_GE(focusesTold, tabs) << "foci told for " << tabs << " Shift+Tabs";
+    EXPECT_TRUE(searchFocus.has_value()) << "no focus told of Search Moods on the way to Pause";
+    for (std::size_t i = beforeTabs; searchFocus && i < *searchFocus; ++i) {
+        EXPECT_FALSE(toldOnTheWay[i].element == toldOnTheWay[*searchFocus].element)
+            << toldOnTheWay[i].event.toStdString() << " " << toldOnTheWay[i].state.toStdString()
+            << " told of Search Moods before its focus";
+    }
     EXPECT_EQ(tapSpace(face, 4), once(4))
         << "each tap's changes on the Pause button, a screen reader listening\n"
         << state();

@@ -41,8 +41,9 @@ public:
 
     // What screen readers hear as the button's on/off state when it is not
     // Value (a Mute button whose value is "sound on", a Pause button whose
-    // face shows the play state): the button then reads as a toggle in that
-    // state. None: a toggle reads its Value, a push button has no state.
+    // face shows the play state): the button then reads as a toggle (a check
+    // box) in that state. None: a toggle reads its Value, a push button has
+    // no state.
     std::optional<bool> accessibleChecked() const { return m_accessibleChecked; }
     void setAccessibleChecked(std::optional<bool> checked);
     // What screen readers hear of the face's two text lines where they read

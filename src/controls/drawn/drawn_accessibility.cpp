@@ -58,6 +58,10 @@ public:
 
     ButtonCanvas* button() const { return static_cast<ButtonCanvas*>(widget()); }
 
+    // A toggle, a latch or a lamp heard with its on/off state; a push button
+    // and a face named by what it does next (Pause, Play) as buttons.
+    QAccessible::Role role() const override { return ControlAccessibility::buttonRole(state()); }
+
     QString text(QAccessible::Text t) const override
     {
         const ButtonCanvas* b = button();

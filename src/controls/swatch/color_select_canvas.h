@@ -13,8 +13,9 @@ QImage renderColorSwatch(QSize size, qreal dpr, const QColor& color, bool enable
 
 // A small clickable colour field. The swatch clicked last among all swatches
 // of the program shows the thicker frame. Screen readers hear it as a
-// button holding its colour, checked while it is the one clicked last, and
-// press it as a click does; Tab focuses it, and Space then clicks it
+// button holding its colour, checked while it is the one clicked last (a
+// check box, as every button with an on/off state), and press it as a
+// click does; Tab focuses it, and Space then clicks it
 // (ControlKeys). Main thread only.
 class colorSelectCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT

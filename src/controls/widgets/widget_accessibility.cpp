@@ -380,7 +380,11 @@ public:
         }
     }
 
-    QAccessible::Role role() const override { return m_drawn->accessibleRole(); }
+    QAccessible::Role role() const override
+    {
+        const QAccessible::Role role = m_drawn->accessibleRole();
+        return role == QAccessible::Button ? buttonRole(state()) : role;
+    }
 
     ~WidgetAccessibleInterface() override
     {
@@ -547,9 +551,9 @@ public:
             return menuOf(button()) != nullptr ? QAccessible::ButtonMenu : QAccessible::Button;
         if (qobject_cast<QRadioButton*>(button()) != nullptr)
             return QAccessible::RadioButton;
-        if (qobject_cast<QCheckBox*>(button()) != nullptr || button()->isCheckable())
+        if (qobject_cast<QCheckBox*>(button()) != nullptr)
             return QAccessible::CheckBox;
-        return QAccessible::Button;
+        return buttonRole(state());
     }
 
     QString text(QAccessible::Text t) const override
@@ -698,6 +702,19 @@ private:
 
 // ---- Text fields that show a prompt
 
+// The prompt field's text field that is handling the focus coming to it
+// (see promptField), if any: its element is then not valid, and nothing Qt
+// tells of it in that time reaches a screen reader.
+const QObject* g_quietField = nullptr;
+
+// The prompt a prompt field's text field shows (see AccessiblePromptField);
+// none while it shows none.
+QString promptShownIn(const QLineEdit* field)
+{
+    const auto* owner = dynamic_cast<const AccessiblePromptField*>(field->parentWidget());
+    return owner != nullptr ? owner->accessiblePrompt(field) : QString();
+}
+
 // Qt's own interface for a line edit, less what it reads of the text while
 // the field shows its owner's prompt: then the field is empty (no value, no
 // text, the caret at its start and nothing chosen, and an edit starts from
@@ -715,6 +732,12 @@ public:
     }
 
     QLineEdit* lineEdit() const { return static_cast<QLineEdit*>(widget()); }
+
+    // Not while the field handles the focus coming to it (see promptField).
+    bool isValid() const override
+    {
+        return QAccessibleWidget::isValid() && object() != g_quietField;
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -844,11 +867,7 @@ public:
     }
 
 private:
-    QString prompt() const
-    {
-        const auto* owner = dynamic_cast<const AccessiblePromptField*>(lineEdit()->parentWidget());
-        return owner != nullptr ? owner->accessiblePrompt(lineEdit()) : QString();
-    }
+    QString prompt() const { return promptShownIn(lineEdit()); }
     bool prompting() const { return !prompt().isEmpty(); }
     // The text the user typed: none while the prompt shows.
     QString typed() const { return prompting() ? QString() : lineEdit()->text(); }
@@ -879,6 +898,36 @@ private:
             return;
         lineEdit()->setText(checked);
     }
+};
+
+// The focus coming to a prompt field's text field while it shows the prompt
+// (see promptField).
+class PromptFocus final : public QObject {
+public:
+    explicit PromptFocus(QLineEdit* field)
+        : QObject(field)
+        , m_field(field)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    // Installed as the field is made, so the filter runs last of the
+    // field's: the field's own event handling is what comes next, and is
+    // done here, quietly.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_field || event->type() != QEvent::FocusIn || !QAccessible::isActive()
+            || g_quietField != nullptr || promptShownIn(m_field).isEmpty())
+            return false;
+        g_quietField = m_field;
+        watched->event(event);
+        g_quietField = nullptr;
+        return true;
+    }
+
+private:
+    QLineEdit* m_field;
 };
 
 // ---- Qt's pop-up lists (combo boxes that are not edited)
@@ -1103,6 +1152,11 @@ void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys)
     QCoreApplication::sendEvent(target, &release);
 }
 
+QAccessible::Role buttonRole(const QAccessible::State& state)
+{
+    return state.checkable ? QAccessible::CheckBox : QAccessible::Button;
+}
+
 QStringList stepActions()
 {
     return { QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction() };
@@ -1147,6 +1201,11 @@ void announcePartOnOff(QWidget* widget, int part)
     changed.disabled = true;
     QAccessibleStateChangeEvent event(element, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void promptField(QLineEdit* field)
+{
+    new PromptFocus(field);
 }
 
 void setAfterAct(std::function<void()> hook)

@@ -109,7 +109,8 @@ public:
 // field's room). The layer reads that field, a QLineEdit child of the
 // widget, as empty while it shows the prompt (the prompt is no text typed;
 // the whole prompt is the field's name when its window gave it none), and
-// with its typed text otherwise.
+// with its typed text otherwise. The owner hands that field to
+// ControlAccessibility::promptField where it makes it.
 class AccessiblePromptField {
 public:
     virtual ~AccessiblePromptField() = default;
@@ -194,6 +195,13 @@ bool hasWords(const QString& text);
 // "Vol&Tempo", "&File" "File").
 QString asDrawn(const QString& caption);
 
+// The role a button is heard in, drawn or Qt's own: one with an on/off
+// state (checkable: a switch, a latch, a lamp, a checkable push button) as a
+// check box, whose state screen readers say ("checked", "not checked") as
+// the focus comes to it and at each change, as they say none of a push
+// button's; one without as a push button.
+QAccessible::Role buttonRole(const QAccessible::State& state);
+
 // The increase and decrease actions of a value control (a slider, a knob),
 // and the steps each stands for: +1, -1, 0 for another name.
 QStringList stepActions();
@@ -208,6 +216,17 @@ void actLater(QWidget* widget, std::function<void()> act);
 // part draws no widget of its own whose focus and state Qt would announce.
 void announcePartFocus(QWidget* widget, int part);
 void announcePartOnOff(QWidget* widget, int part);
+
+// The text field of a prompt field (see AccessiblePromptField), handed over
+// by its owner where it makes it, before anything else watches its events.
+// The focus coming to it while it shows the prompt is the first a screen
+// reader hears of it: the field's own handling of that focus (Qt's field
+// chooses all its text, the owner clears the prompt) changes nothing the
+// field reads (empty before and after), and is not told. Told, a screen
+// reader would take that first news of the field, a moved caret, for the
+// focus coming there, and then say nothing of the focus Qt tells once it
+// has been given: the field's name and role would go unsaid.
+void promptField(QLineEdit* field);
 
 // Called after each act the layer does for a screen reader (an action, a
 // value set), as the program sees input events after a click: its menus

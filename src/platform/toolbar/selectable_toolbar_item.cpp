@@ -180,6 +180,12 @@ void SelectableToolbarItem::addTo(QToolBar* toolbar)
 
 bool SelectableToolbarItem::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click flips the action's check before Event_Action hears of it; the
+    // button is kept from showing that flip (its check, told to screen
+    // readers at each change, follows the selection alone), and Event_Action
+    // puts the check back before it selects.
+    if (event->type() == QEvent::ActionChanged && GlobalMethods::IsOSok && isChecked() != m_isSelected)
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -227,7 +233,11 @@ void SelectableToolbarItem::SetUnselected()
 
 void SelectableToolbarItem::Event_Action()
 {
-    // The click has already flipped the checked state; the selection decides.
+    // The click has already flipped the checked state, which the button did
+    // not show: it is put back, and the selection decides. A click on the
+    // page on show so changes nothing on its button, and tells nothing.
+    if (GlobalMethods::IsOSok)
+        setChecked(m_isSelected);
     if (Toggle && m_isSelected)
         SetUnselected();
     else

@@ -110,6 +110,7 @@ SearchFieldCanvas::SearchFieldCanvas(QWidget* parent)
     auto* field = new NotifyingEditField(this);
     field->setFrame(false);
     field->setAccessibleName(kPrompt);
+    ControlAccessibility::promptField(field);
     // The clear button is drawn under the entry field's last 8 pixels: the
     // field shows the canvas through and keeps its text clear of them.
     QPalette palette = field->palette();
