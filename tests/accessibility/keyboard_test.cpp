@@ -3,7 +3,9 @@
 #include "program_windows.h"
 
 #include "controls/widgets/control_keys.h"
+#include "core/mood_store.h"
 #include "core/player_state.h"
+#include "services/my_msg.h"
 #include "windows/editor/edit_moods_window.h"
 
 #include <QAbstractEventDispatcher>
@@ -1128,6 +1130,43 @@ INSTANTIATE_TEST_SUITE_P(Fields, PromptFocusTold,
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+// A list that the program gives another row (here both lists refilled after
+// a deletion) while the keyboard is on a button tells a screen reader no
+// focus: it would say the list, and the next Space would press a button it
+// never named.
+TEST_F(KeysOnTheProgram, AListMovedByTheProgramTellsNoFocus)
+{
+    ASSERT_TRUE(rig.started);
+    AccessibilityWalk::ScreenReader reader;
+    // A mood chosen in the list, then the button.
+    ASSERT_NE(focusOn("main window", -1, "Moods List"), nullptr);
+    key(Qt::Key_Down);
+    QWidget* button = focusOn("main window", -1, "Delete Moods");
+    ASSERT_NE(button, nullptr);
+    QWidget* window = button->window();
+    const int moodsBefore = rig.program->core().moods().count();
+    AccessibilityWalk::settle();
+    // The question answered by its default button, "Delete".
+    myMsg::setPresenter([this](const myMsg::Request& r) {
+        rig.said << QStringLiteral("box: ") + r.message;
+        return 1;
+    });
+    reader.forget();
+    key(Qt::Key_Space);
+    ASSERT_EQ(rig.said.size(), 1) << rig.said.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(rig.program->core().moods().count(), moodsBefore - 1);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (const char* list : { "Themes List", "Moods List" }) {
+        SCOPED_TRACE(list);
+        QWidget* w = control(window, QString::fromUtf8(list));
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w, focus);
+        const std::vector<QAccessible::Event> told = reader.toldOf(w);
+        EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::Focus), 0);
+    }
+}
 
 // A toggle pressed by Space, the one of its group it lets go (none: a
 // toggle of its own), what a screen reader hears it as (a role whose state

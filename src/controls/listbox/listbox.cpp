@@ -826,6 +826,19 @@ void Listbox::focusOutEvent(QFocusEvent* event)
     onLostFocus();
 }
 
+void Listbox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Qt's tree view tells a screen reader that the focus came to the new
+    // current cell whether the list has the focus or not: a row the program
+    // moves to (a refill, the playing mood) would be heard as the focus
+    // leaving the control that has it. The tree view adds nothing else here:
+    // a list never shows the focus on a whole row.
+    if (hasFocus())
+        QTreeView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 // ---- Editing --------------------------------------------------------------------
 
 void Listbox::EditCellAt(int row, int column)
