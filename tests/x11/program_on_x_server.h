@@ -403,6 +403,45 @@ public:
             XCB_NONE, 0, 0, 0);
         roundTrip();
     }
+    // Keys held down let go while a window of the test's own has the
+    // keyboard for a moment, as a window manager holds it between two
+    // windows, too short for a program to count as having lost it; then the
+    // keyboard goes to `back`.
+    void letGoElsewhere(const std::vector<xcb_keysym_t>& keys, xcb_window_t back)
+    {
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t key : keys)
+            codes.push_back(keycodeOf(key));
+        const xcb_window_t own = xcb_generate_id(m_connection);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, own, root(), 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(m_connection, own);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, own, XCB_CURRENT_TIME);
+        for (const xcb_keycode_t code : codes)
+            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, back, XCB_CURRENT_TIME);
+        xcb_destroy_window(m_connection, own);
+        roundTrip();
+    }
+    // The first key that gives the symbol (0: none).
+    xcb_keycode_t keycodeOf(xcb_keysym_t keysym) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - first + 1;
+        Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(m_connection,
+            xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr));
+        if (!map)
+            return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+        const int perKey = map->keysyms_per_keycode;
+        for (int k = 0; k < count; ++k) {
+            if (std::find(symbols + k * perKey, symbols + (k + 1) * perKey, keysym) != symbols + (k + 1) * perKey)
+                return xcb_keycode_t(first + k);
+        }
+        return 0;
+    }
 #endif
 
     // The test takes a manager selection of the screen (a compositing

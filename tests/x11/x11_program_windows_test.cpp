@@ -511,9 +511,20 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenO
     click(prefs->content.topLeft() + QPoint(75, 30)); // the General page's button
     ASSERT_TRUE(server->waitFor(QStringLiteral("Preferences: General"))) << state();
     click(prefs->content.topLeft() + QPoint(226, 102)); // Auto Save Changes
+#ifdef GLIMWAVER_HAVE_XCB_XTEST
+    // Ctrl+W held as the window closes, and let go while the keyboard is,
+    // for a moment, in no window of the program's: the program did not see
+    // W go up, and the editor's Ctrl+W below is still a new press.
+    ASSERT_TRUE(giveKeyboard(*prefs));
+    xdotool({ QStringLiteral("keydown"), QStringLiteral("ctrl+w") });
+    ASSERT_TRUE(server->gone(prefs->id)) << "Ctrl+W did not close the preferences\n" << state();
+    expectKeyboardInMain("Ctrl+W in the preferences");
+    server->letGoElsewhere({ 0x77 /* w */, 0xffe3 /* Control_L */ }, main.client);
+#else
     press(*prefs, QStringLiteral("ctrl+w"));
     ASSERT_TRUE(server->gone(prefs->id)) << "Ctrl+W did not close the preferences\n" << state();
     expectKeyboardInMain("Ctrl+W in the preferences");
+#endif
 
     // The mood editor's soundfile page: "+ Folder" and its folder dialog.
     // Then a soundfile ticked, and Ctrl+W with the settings folder made

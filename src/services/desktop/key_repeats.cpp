@@ -154,6 +154,10 @@ bool KeyRepeats::nativeEventFilter(const QByteArray& eventType, void* message, q
     // Only the server's own key events: one another program sent (its high
     // bit set) repeats nothing.
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_FOCUS_IN) {
+        keyboardBack();
+        return false;
+    }
     if (event->response_type == XCB_KEY_PRESS || event->response_type == XCB_KEY_RELEASE) {
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         if (event->response_type == XCB_KEY_PRESS)
@@ -184,6 +188,32 @@ void KeyRepeats::released(quint32 key, quint32 time)
     m_released = true;
     m_releasedKey = key;
     m_releasedAt = time;
+}
+
+void KeyRepeats::keyboardBack()
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    if (m_down.none())
+        return;
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return;
+    // A key let go while the keyboard was away for a moment (as a window
+    // closes on a press, the window manager holds it until it gives it to
+    // the next one) went up unseen here: without this its next press would
+    // count as its repeat, and a command that does not repeat would ignore
+    // it. The keys held now are asked of the server; a key still held across
+    // the change of window goes on repeating.
+    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (keymap == nullptr)
+        return;
+    for (std::size_t key = 0; key < m_down.size(); ++key) {
+        if ((keymap->keys[key / 8] & (1U << (key % 8))) == 0)
+            m_down.reset(key);
+    }
+    std::free(keymap);
+#endif
 }
 
 void KeyRepeats::forgetKeysDown()

@@ -35,7 +35,8 @@ class QObject;
 // detect them, a press with the key (keycode) and time of the release just
 // before it. A key the program did not see go up (released while another
 // program had the keyboard) is forgotten when the program loses the
-// keyboard.
+// keyboard; one let go while the keyboard was away for a moment (the window
+// manager's between two of the program's windows), when it comes back.
 //
 // Such a press reaches the program's windows and filters marked as the
 // repeat it is, the event itself still as the server sent it (spontaneous,
@@ -93,6 +94,9 @@ private:
 
     void pressed(quint32 key, quint32 time);
     void released(quint32 key, quint32 time);
+    // The keyboard came to one of the program's windows: the keys it saw go
+    // down and no longer held are up.
+    void keyboardBack();
     void forgetKeysDown();
     bool unmarkedRepeat(const QKeyEvent& event) const;
     static bool deliverRepeat(QObject* receiver, QKeyEvent& press, const Deliver& deliver);
