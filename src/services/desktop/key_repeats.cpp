@@ -151,13 +151,13 @@ bool KeyRepeats::nativeEventFilter(const QByteArray& eventType, void* message, q
 #ifdef GLIMWAVER_HAVE_XCB
     if (eventType != "xcb_generic_event_t")
         return false;
-    // Only the server's own key events: one another program sent (its high
-    // bit set) repeats nothing.
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) == XCB_FOCUS_IN) {
         keyboardBack();
         return false;
     }
+    // Only the server's own key events: one another program sent (its high
+    // bit set) repeats nothing.
     if (event->response_type == XCB_KEY_PRESS || event->response_type == XCB_KEY_RELEASE) {
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         if (event->response_type == XCB_KEY_PRESS)
