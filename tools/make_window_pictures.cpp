@@ -1,7 +1,9 @@
-// make-chime-pictures OUTDIR: draws the chimes window's eight pictures (six
-// tubes of falling length and the top piece of each arrangement) into OUTDIR
-// as PNG files with a transparent background. The build runs it; the output
-// is the same on every run.
+// make-window-pictures OUTDIR: draws the pictures the windows show into
+// OUTDIR, with a transparent background: the chimes window's eight (six
+// tubes of falling length and the top piece of each arrangement, PNG files)
+// and the Audio Record window's record button ("Burn_Button.tif", a TIFF
+// file under the name the window reads). The build runs it; the output is
+// the same on every run.
 //
 // Every pixel is worked out here, from four by four samples, rather than
 // painted with QPainter: the raster engine picks its blending code by the
@@ -10,6 +12,7 @@
 // reaches it.
 
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 
 #include <algorithm>
@@ -320,19 +323,63 @@ QImage topRoundSquare()
     });
 }
 
-bool save(const QImage& image, const std::filesystem::path& target)
+// The Audio Record window's record button: a glossy red dome set in a
+// steel bezel, seen from the front and lit from the upper left, as a
+// recorder's record key is drawn.
+QImage recordButton()
+{
+    constexpr int kSize = 48;
+    const double c = kSize / 2.0;
+    constexpr double kBezel = 22.6, kGroove = 18.9, kDome = 18.1;
+    const Colour steelLight { 0.86, 0.87, 0.89 }, steelDark { 0.36, 0.37, 0.40 };
+    const Colour red { 0.82, 0.08, 0.06 }, deepRed { 0.36, 0.02, 0.02 };
+    return render(kSize, kSize, [=](double x, double y) -> std::optional<Colour> {
+        const double dx = x - c, dy = y - c, d = std::hypot(dx, dy);
+        if (d > kBezel)
+            return std::nullopt;
+        // How much a point faces the light (1 up-left, -1 down-right).
+        const double facing = d > 0 ? (-dx - dy) / (d * std::sqrt(2.0)) : 0;
+        if (d > kGroove) {
+            // The bezel: a rounded steel ring whose outer half turns away.
+            const double across = (d - kGroove) / (kBezel - kGroove); // 0 inner, 1 outer
+            Colour ring = mix(steelDark, steelLight, clamp01(0.5 + 0.45 * facing));
+            ring = ring * (1.08 - 0.45 * std::pow(across, 3) + 0.06 * noise(d * 2.0, facing * 3.0));
+            if (across > 0.9)
+                ring = ring * 0.7; // its outer edge
+            return ring;
+        }
+        if (d > kDome)
+            return Colour { 0.08, 0.03, 0.03 }; // the groove the dome sits in
+        // The dome: a flattened sphere, so its middle is evenly lit and its
+        // edge darkens; a soft glow at its foot, as light passes through
+        // the red; a sharp highlight up and left.
+        const double nx = dx / kDome, ny = dy / kDome;
+        const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+        const double lit = std::max(0.0, (-0.45 * nx - 0.55 * ny + 0.70 * nz));
+        Colour dome = mix(deepRed, red, clamp01(0.25 + 0.85 * lit));
+        const double glow = std::exp(-std::pow((ny - 0.62) / 0.22, 2)) * std::exp(-std::pow(nx / 0.55, 2));
+        dome = dome + Colour { 0.22, 0.06, 0.03 } * glow;
+        const double spot = std::exp(-(std::pow((nx + 0.33) / 0.28, 2) + std::pow((ny + 0.42) / 0.17, 2)));
+        dome = mix(dome, Colour { 1.0, 0.92, 0.90 }, clamp01(0.85 * spot));
+        return dome;
+    });
+}
+
+bool save(const QImage& image, const std::filesystem::path& target, const char* format = "PNG")
 {
     // Written beside the target and renamed, so an interrupted build never
     // leaves a truncated picture under the real name.
     const std::filesystem::path partial = target.string() + ".part";
-    if (!image.save(QString::fromStdString(partial.string()), "PNG")) {
-        std::fprintf(stderr, "make-chime-pictures: cannot write %s\n", partial.string().c_str());
+    QImageWriter writer(QString::fromStdString(partial.string()), format);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "make-window-pictures: cannot write %s as %s: %s\n", partial.string().c_str(), format,
+            qPrintable(writer.errorString()));
         return false;
     }
     std::error_code ec;
     std::filesystem::rename(partial, target, ec);
     if (ec) {
-        std::fprintf(stderr, "make-chime-pictures: %s: %s\n", target.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "make-window-pictures: %s: %s\n", target.string().c_str(), ec.message().c_str());
         return false;
     }
     std::printf("%-28s %3d x %3d\n", target.filename().string().c_str(), image.width(), image.height());
@@ -344,14 +391,14 @@ bool save(const QImage& image, const std::filesystem::path& target)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-chime-pictures OUTDIR\n");
+        std::fprintf(stderr, "usage: make-window-pictures OUTDIR\n");
         return 2;
     }
     const std::filesystem::path dir(argv[1]);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        std::fprintf(stderr, "make-chime-pictures: %s: %s\n", dir.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "make-window-pictures: %s: %s\n", dir.string().c_str(), ec.message().c_str());
         return 1;
     }
     bool ok = true;
@@ -359,5 +406,8 @@ int main(int argc, char** argv)
         ok = save(tube(i), dir / ("Chime tube " + std::to_string(i + 1) + ".png")) && ok;
     ok = save(topLinear(), dir / "Chime Top Linear.png") && ok;
     ok = save(topRoundSquare(), dir / "Chime Top Round Square.png") && ok;
+    // TIFF needs Qt's image formats plugin (qt6-image-formats-plugins), as
+    // the program does to read it.
+    ok = save(recordButton(), dir / "Burn_Button.tif", "TIFF") && ok;
     return ok ? 0 : 1;
 }
