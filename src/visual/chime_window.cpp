@@ -18,9 +18,11 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 
+#include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -110,17 +112,47 @@ struct ChimePictures {
     QImage topCircular;
 };
 
+// A picture file cut short (a copy or an install broken off) is told apart
+// before it is decoded, so the warning is ours alone and not the decoder's
+// as well.
+bool wholePng(const QByteArray& data)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    return data.startsWith(signature) && data.size() >= 20
+        && data.right(12).startsWith(QByteArray("\0\0\0\0IEND", 8));
+}
+
 QImage loadOr(const QString& folder, const QString& file, const QImage& fallback)
 {
+    const QString path = folder + QLatin1Char('/') + file;
+    QFile source(path);
+    const char* fault = nullptr;
     QImage image;
-    if (!folder.isEmpty())
-        image.load(folder + QLatin1Char('/') + file);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        std::fprintf(stderr, "GlimWaver: the chime picture \"%s\" is missing or unreadable; drawing a plain one.\n",
-            qPrintable(file));
+    if (!source.open(QIODevice::ReadOnly)) {
+        fault = "is missing";
+    } else {
+        const QByteArray data = source.readAll();
+        if (wholePng(data))
+            image.loadFromData(data, "PNG");
+        if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+            fault = "is damaged";
+    }
+    if (fault != nullptr) {
+        std::fprintf(stderr, "GlimWaver: the chime picture \"%s\" %s; drawing a plain one in its place.\n",
+            qPrintable(path), fault);
         return fallback;
     }
     return whiteToTransparent(image);
+}
+
+ChimePictures drawnPictures()
+{
+    ChimePictures p;
+    for (int i = 0; i < ChimeMotion::kTubes; ++i)
+        p.tubes[i] = drawnTube(i);
+    p.topLinear = drawnTop(true);
+    p.topCircular = drawnTop(false);
+    return p;
 }
 
 std::optional<ChimePictures>& loadedPictures()
@@ -134,6 +166,15 @@ const ChimePictures& pictures()
     std::optional<ChimePictures>& loaded = loadedPictures();
     if (!loaded) {
         const QString folder = findPictureFolder();
+        if (folder.isEmpty()) {
+            // No resource folder at all: one warning, not one per picture.
+            std::fprintf(stderr,
+                "GlimWaver: no share/glimwaver folder beside the program (%s); drawing plain chime "
+                "pictures.\n",
+                qPrintable(QCoreApplication::applicationDirPath()));
+            loaded = drawnPictures();
+            return *loaded;
+        }
         ChimePictures p;
         for (int i = 0; i < ChimeMotion::kTubes; ++i)
             p.tubes[i] = loadOr(folder, QStringLiteral("Chime tube %1.png").arg(i + 1), drawnTube(i));
@@ -147,12 +188,13 @@ const ChimePictures& pictures()
 // Premultiplied, so that every frame draws the pictures on the raster
 // engine's direct blend; any other format goes through its span fill, which
 // hands tall pictures to Qt's GUI thread pool and wakes it several times a
-// frame.
+// frame. Smoothly scaled: at the first start's scales a tube is nine pixels
+// wide, where dropping columns would lose its highlight and its cord.
 QImage chimeSize(const QImage& picture, double s0, double s1)
 {
     const int w = std::max(1, static_cast<int>(picture.width() * s0));
     const int h = std::max(1, static_cast<int>(picture.height() * s1));
-    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -13,17 +13,23 @@
 #include "visual/color_grid.h"
 #include "visual/color_window.h"
 
+#include "beside_test_program.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +176,153 @@ TEST_F(ChimeWindowTest, DamagedPicturesGiveAPlainDrawing)
     // A tube is drawn at tube 0's place.
     const QPoint at = window->tubePosition(0) + QPoint(3, 10);
     EXPECT_NE(shot.pixelColor(at), shot.pixelColor(QPoint(2, window->height() - 5)));
+    ChimeWindow::setPictureFolder({});
+}
+
+namespace {
+
+// Where a tube and the top piece stand at rest at scales 1 and 1: tube i's
+// left, in a row and in a circle; every tube's top is at 45, the top piece's
+// at 10.
+constexpr int kTubeLefts[2][6] = { { 30, 54, 77, 101, 124, 147 }, { 85, 115, 140, 95, 60, 35 } };
+constexpr int kTopLefts[2] = { 25, 21 };
+constexpr int kTubeTop = 45;
+
+// What the window shows at rest, seen the way a person looks at it: a tube
+// hangs by a cord, so eight pixels below its top only the middle column is
+// drawn and the backdrop shows on either side (a plain stand-in tube is
+// solid there); a little way in from the top piece's corner the backdrop
+// shows too (the plain top piece is solid there). In the circle, tubes 0 and
+// 3 overlap, so a plain tube 3 would fill in tube 0's side.
+struct ChimeLook {
+    std::array<bool, 6> tubeHangsByACord {};
+    std::array<bool, 6> tubeBodyDrawn {};
+    bool topPieceShaped = false;
+    bool topPieceDrawn = false;
+};
+
+ChimeLook lookAt(const QImage& shot, int arrangement)
+{
+    const auto backdrop = [&shot](int y) { return shot.pixel(2, y); };
+    ChimeLook look;
+    const int cordRow = kTubeTop + 8;
+    for (int i = 0; i < 6; ++i) {
+        const int left = kTubeLefts[arrangement][i];
+        look.tubeHangsByACord[i] = shot.pixel(left + 7, cordRow) != backdrop(cordRow)
+            && shot.pixel(left + 2, cordRow) == backdrop(cordRow)
+            && shot.pixel(left + 12, cordRow) == backdrop(cordRow);
+        look.tubeBodyDrawn[i] = shot.pixel(left + 7, kTubeTop + 100) != backdrop(kTubeTop + 100);
+    }
+    const int top = kTopLefts[arrangement];
+    look.topPieceShaped = shot.pixel(top + 8, 16) == backdrop(16);
+    for (int y = 10; y < 50 && !look.topPieceDrawn; ++y)
+        look.topPieceDrawn = shot.pixel(top + 40, y) != backdrop(y);
+    return look;
+}
+
+// The lines written to standard error.
+std::vector<std::string> linesOf(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < err.size()) {
+        const std::size_t end = std::min(err.find('\n', from), err.size());
+        if (end > from)
+            lines.push_back(err.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A new account opens Chimes with the pictures the program is installed
+// with (here, those the build drew beside it), in both arrangements, and
+// nothing is said about them.
+TEST_F(ChimeWindowTest, OpensWithItsPicturesAndNoWarning)
+{
+    for (int arrangement : { 0, 1 }) {
+        SCOPED_TRACE(arrangement);
+        ChimeWindow::setPictureFolder({});
+        ChimeWindowSettings::ChimeArrangement = arrangement;
+        ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
+        testing::internal::CaptureStderr();
+        window->Startup();
+        const QImage shot = window->grab().toImage();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        const ChimeLook look = lookAt(shot, arrangement);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(look.tubeHangsByACord[i]) << "tube " << i;
+            EXPECT_TRUE(look.tubeBodyDrawn[i]) << "tube " << i;
+        }
+        EXPECT_TRUE(look.topPieceShaped);
+        EXPECT_TRUE(look.topPieceDrawn);
+        window->ShutDown();
+    }
+}
+
+// One picture missing or damaged: that one alone is drawn plain, the
+// others as they are, and one warning names it.
+TEST_F(ChimeWindowTest, AMissingOrDamagedPictureIsDrawnPlainWithOneWarning)
+{
+    const QDir built(besideTestProgram(GW_CHIME_PICTURES));
+    enum class Fault { Missing, Empty, NotAPicture, CutShort };
+    struct Case {
+        const char* file;
+        Fault fault;
+        int arrangement;
+        int tube; // the tube it draws, or -1 for the top piece
+    };
+    const Case cases[] = {
+        { "Chime tube 1.png", Fault::Missing, 0, 0 },
+        { "Chime tube 3.png", Fault::NotAPicture, 1, 2 },
+        { "Chime tube 6.png", Fault::Empty, 0, 5 },
+        { "Chime tube 2.png", Fault::CutShort, 0, 1 },
+        { "Chime Top Linear.png", Fault::CutShort, 0, -1 },
+        { "Chime Top Round Square.png", Fault::NotAPicture, 1, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir dir;
+        for (const QString& name : built.entryList({ QStringLiteral("Chime *.png") }, QDir::Files))
+            ASSERT_TRUE(QFile::copy(built.filePath(name), dir.filePath(name)));
+        ASSERT_EQ(QDir(dir.path()).entryList({ QStringLiteral("Chime *.png") }).size(), 8);
+        const QString damaged = dir.filePath(QString::fromLatin1(c.file));
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        file.resize(0);
+        if (c.fault == Fault::NotAPicture)
+            file.write("not a picture");
+        else if (c.fault == Fault::CutShort)
+            file.write(whole.left(whole.size() / 2));
+        file.close();
+        if (c.fault == Fault::Missing) {
+            ASSERT_TRUE(QFile::remove(damaged));
+        }
+
+        ChimeWindow::setPictureFolder(dir.path());
+        ChimeWindowSettings::ChimeArrangement = c.arrangement;
+        ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
+        testing::internal::CaptureStderr();
+        window->Startup();
+        const QImage shot = window->grab().toImage();
+        // One line, ours: not the decoder's complaint as well.
+        const std::vector<std::string> warnings = linesOf(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.file), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("chime picture"), std::string::npos) << warnings[0];
+
+        const ChimeLook look = lookAt(shot, c.arrangement);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(look.tubeHangsByACord[i], i != c.tube) << "tube " << i;
+            EXPECT_TRUE(look.tubeBodyDrawn[i]) << "tube " << i;
+        }
+        EXPECT_EQ(look.topPieceShaped, c.tube >= 0);
+        EXPECT_TRUE(look.topPieceDrawn);
+        window->ShutDown();
+    }
     ChimeWindow::setPictureFolder({});
 }
 

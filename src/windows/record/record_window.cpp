@@ -13,6 +13,7 @@
 #include "timectl/undoable_time_control.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/undo_stack.h"
+#include "windows/record/record_button_picture.h"
 #include "windows/record/record_window_presets.h"
 
 #include <QAction>
@@ -139,8 +140,11 @@ void RecordWindow::buildForm()
         QStringLiteral("Record File"), this, [this] { RecordFileSelect(); });
     m_fileAction->setToolTip(QStringLiteral("Click to bring up the Save File dialog"));
     m_toolbar->addSeparator();
-    m_recordAction = m_toolbar->addAction(QIcon::fromTheme(QStringLiteral("media-record"), style()->standardIcon(QStyle::SP_MediaPlay)),
-        QStringLiteral("Record"), this, [this] { ToggleRecord(); });
+    // The hard disk and the stop sign are the desktop's own where its theme
+    // has them (Qt's drawn ones where not); the record button is the
+    // program's picture, as no style draws one.
+    m_recordAction = m_toolbar->addAction(
+        RecordButtonPicture::icon(), QStringLiteral("Record"), this, [this] { ToggleRecord(); });
     m_recordAction->setCheckable(true);
     m_recordAction->setToolTip(
         QStringLiteral("Click to start/pause recording (or press the \"return\" key); specify a file first"));

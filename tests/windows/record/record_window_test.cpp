@@ -1,3 +1,4 @@
+#include "../../beside_test_program.h"
 #include "../../modal_file_dialog.h"
 #include "../../recording/recording_rig.h"
 #include "../../scripted_asker.h"
@@ -8,6 +9,7 @@
 #include "state/window_settings.h"
 #include "timectl/undoable_time_control.h"
 #include "undo/undo_stack.h"
+#include "windows/record/record_button_picture.h"
 #include "windows/record/record_window.h"
 #include "windows/record/record_window_slot.h"
 
@@ -15,16 +17,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +88,16 @@ struct Row {
     bool stopEnabled;
     bool ticking;
 };
+
+// The toolbar button that shows the action.
+QToolButton* buttonOf(const RecordWindow& window, QAction* action)
+{
+    for (QToolButton* b : window.findChildren<QToolButton*>()) {
+        if (b->defaultAction() == action)
+            return b;
+    }
+    return nullptr;
+}
 
 void expectRow(const WindowRig& rig, const Row& row, const char* state)
 {
@@ -221,14 +244,7 @@ TEST(RecordWindowTest, TheKeyboardAloneChoosesAFileRecordsAndStops)
     rig.window.methodButton(1)->click();
     rig.window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
-    const auto buttonOf = [&](QAction* action) -> QWidget* {
-        for (QToolButton* b : rig.window.findChildren<QToolButton*>()) {
-            if (b->defaultAction() == action)
-                return b;
-        }
-        return nullptr;
-    };
-    QWidget* file = buttonOf(rig.window.fileAction());
+    QWidget* file = buttonOf(rig.window, rig.window.fileAction());
     ASSERT_NE(file, nullptr);
     const auto key = [](int code) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(code)); };
     // One round of Tab from the file button.
@@ -248,7 +264,7 @@ TEST(RecordWindowTest, TheKeyboardAloneChoosesAFileRecordsAndStops)
             rig.window.sampleRateList(), rig.window.bitSizeButton(0), rig.window.compressorList(),
             rig.window.fileTypeList(), rig.window.timerCheck(), rig.window.lengthControl()->time(0) })
         EXPECT_TRUE(before.contains(w)) << qPrintable(w->accessibleName());
-    EXPECT_FALSE(before.contains(buttonOf(rig.window.recordAction()))) << "no file yet: Record is off";
+    EXPECT_FALSE(before.contains(buttonOf(rig.window, rig.window.recordAction()))) << "no file yet: Record is off";
 
     rig.choice = rig.path(QStringLiteral("Night"));
     file->setFocus(Qt::TabFocusReason);
@@ -257,7 +273,8 @@ TEST(RecordWindowTest, TheKeyboardAloneChoosesAFileRecordsAndStops)
     expectRow(rig, { "Stopped", "Record", true, true, true, false }, "ready");
     const QList<QWidget*> ready = round();
     EXPECT_EQ(ready.mid(0, 3),
-        (QList<QWidget*> { file, buttonOf(rig.window.recordAction()), buttonOf(rig.window.stopAction()) }));
+        (QList<QWidget*> { file, buttonOf(rig.window, rig.window.recordAction()),
+            buttonOf(rig.window, rig.window.stopAction()) }));
     key(Qt::Key_Tab);
     key(Qt::Key_Space);
     expectRow(rig, { "Recording", "Pause", true, false, true, true }, "recording");
@@ -483,6 +500,173 @@ TEST(RecordWindowSlotTest, EveryNewWindowHasTheSharedItems)
         EXPECT_TRUE(window->actions().contains(&record)) << made;
         window->close();
         ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));
+    }
+}
+
+// No icon theme, as under Xvfb and on many small desktops.
+struct NoIconTheme {
+    NoIconTheme()
+    {
+        QIcon::setThemeName(QStringLiteral("no-such-theme"));
+        QIcon::setFallbackThemeName(QStringLiteral("no-such-theme"));
+    }
+    ~NoIconTheme()
+    {
+        QIcon::setThemeName(theme);
+        QIcon::setFallbackThemeName(fallback);
+    }
+    QString theme = QIcon::themeName();
+    QString fallback = QIcon::fallbackThemeName();
+};
+
+// What a person sees on a toolbar button: how many pixels of it are plainly
+// red, and whether they make a disc (a record key) rather than a triangle
+// (a play key) or a square: their box is square and they fill about a
+// quarter circle's share of it (a triangle fills half, a square all).
+struct RedShape {
+    int pixels = 0;
+    bool disc = false;
+};
+
+RedShape redShapeOn(QWidget* button)
+{
+    const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    RedShape shape;
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() < 110 || c.red() < 2 * c.green() || c.red() < 2 * c.blue())
+                continue;
+            ++shape.pixels;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (shape.pixels == 0)
+        return shape;
+    const int w = right - left + 1, h = bottom - top + 1;
+    const double fill = double(shape.pixels) / (w * h);
+    shape.disc = std::abs(w - h) <= 2 && fill > 0.6 && fill < 0.9;
+    return shape;
+}
+
+// The folder the record button is read from, for one test; beside the
+// program again after it.
+struct RecordButtonFolder {
+    explicit RecordButtonFolder(const QString& folder) { RecordButtonPicture::setFolder(folder); }
+    ~RecordButtonFolder() { RecordButtonPicture::setFolder({}); }
+    RecordButtonFolder(const RecordButtonFolder&) = delete;
+    RecordButtonFolder& operator=(const RecordButtonFolder&) = delete;
+};
+
+QImage shippedRecordButton()
+{
+    return QImage(besideTestProgram(GW_RECORD_PICTURES) + QLatin1Char('/')
+        + QLatin1String(RecordButtonPicture::kFileName))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage iconImage(const QAction* action, QSize size)
+{
+    return action->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// With no icon theme the Record button shows the red record key the
+// program is installed with (here, the one the build drew beside it), not
+// a play triangle, and nothing is said about it.
+TEST(RecordWindowTest, RecordShowsTheInstalledRecordButtonWithoutAnIconTheme)
+{
+    const NoIconTheme noTheme;
+    const RecordButtonFolder besideTheProgram { QString() };
+    testing::internal::CaptureStderr();
+    WindowRig rig;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("picture"), std::string::npos) << err;
+    rig.choice = rig.path(QStringLiteral("Night"));
+    rig.window.fileAction()->trigger();
+    ASSERT_TRUE(rig.window.recordAction()->isEnabled());
+    QToolButton* record = buttonOf(rig.window, rig.window.recordAction());
+    ASSERT_NE(record, nullptr);
+    const RedShape shape = redShapeOn(record);
+    EXPECT_GT(shape.pixels, 100);
+    EXPECT_TRUE(shape.disc);
+    const QImage shipped = shippedRecordButton();
+    ASSERT_FALSE(shipped.isNull()) << "the build draws " << RecordButtonPicture::kFileName;
+    EXPECT_TRUE(iconImage(rig.window.recordAction(), shipped.size()) == shipped) << "not the installed picture";
+    rig.shot("record-window-record-button");
+}
+
+// The lines written to standard error.
+std::vector<std::string> linesOf(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < err.size()) {
+        const std::size_t end = std::min(err.find('\n', from), err.size());
+        if (end > from)
+            lines.push_back(err.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// A missing or damaged picture: the window opens with a plain red record
+// key in its place, and one warning names the file, however often the
+// window is opened after.
+TEST(RecordWindowSlotTest, AMissingOrDamagedRecordButtonIsDrawnPlainWithOneWarning)
+{
+    const NoIconTheme noTheme;
+    const QImage shipped = shippedRecordButton();
+    ASSERT_FALSE(shipped.isNull());
+    enum class Fault { Missing, Empty, NotAPicture, CutShort };
+    for (const Fault fault : { Fault::Missing, Fault::Empty, Fault::NotAPicture, Fault::CutShort }) {
+        SCOPED_TRACE(int(fault));
+        QTemporaryDir dir;
+        const QString damaged = QDir(dir.path()).filePath(QLatin1String(RecordButtonPicture::kFileName));
+        if (fault != Fault::Missing) {
+            ASSERT_TRUE(QFile::copy(besideTestProgram(GW_RECORD_PICTURES) + QLatin1Char('/')
+                    + QLatin1String(RecordButtonPicture::kFileName),
+                damaged));
+            QFile file(damaged);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QByteArray whole = file.readAll();
+            file.resize(0);
+            if (fault == Fault::NotAPicture)
+                file.write("not a picture");
+            else if (fault == Fault::CutShort)
+                file.write(whole.left(whole.size() / 2));
+        }
+        const RecordButtonFolder folder(dir.path());
+
+        SlotRig slotRig;
+        RecordWindowSlot& slot = slotRig.slot;
+        testing::internal::CaptureStderr();
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(opening);
+            slot.audioRecording();
+            QPointer<RecordWindow> window = slot.window();
+            ASSERT_TRUE(window);
+            window->saveDialog = [&](const RecordingView::SaveDialog&) {
+                return std::optional<QString>(slotRig.rig.path(QStringLiteral("Night")));
+            };
+            window->fileAction()->trigger();
+            ASSERT_TRUE(window->recordAction()->isEnabled());
+            QToolButton* record = buttonOf(*window, window->recordAction());
+            ASSERT_NE(record, nullptr);
+            const RedShape shape = redShapeOn(record);
+            EXPECT_GT(shape.pixels, 100);
+            EXPECT_TRUE(shape.disc);
+            EXPECT_FALSE(iconImage(window->recordAction(), shipped.size()) == shipped) << "a drawing in its place";
+            window->close();
+            ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));
+        }
+        // One line, ours: not the decoder's complaint as well.
+        const std::vector<std::string> warnings = linesOf(testing::internal::GetCapturedStderr());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(RecordButtonPicture::kFileName), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("record button picture"), std::string::npos) << warnings[0];
     }
 }
 
