@@ -270,14 +270,13 @@ TEST_F(ListboxPlusTest, SetRowInMiddleCentresTheRow)
 
 // ---- Rows the program highlights ---------------------------------------------------
 
-// A row the program highlights is brought into view by the fewest rows that
-// show it wholly (setListIndex, HiliteRow), in a list of one or of several
-// chosen rows; one already in view leaves the list where the user sees it.
+// A row the program highlights (setListIndex) is brought into view by the
+// fewest rows that show it wholly, in a list of one or of several chosen
+// rows; one already in view leaves the list where the user sees it.
 TEST_F(ListboxPlusTest, ARowTheProgramHighlightsIsBroughtIntoView)
 {
     struct Case {
         const char* what;
-        bool hilite; // else setListIndex
         bool several;
         int top; // the first row shown before
         int row;
@@ -285,13 +284,12 @@ TEST_F(ListboxPlusTest, ARowTheProgramHighlightsIsBroughtIntoView)
     };
     // 50 rows of 18 pixels under the heading: 10 shown wholly.
     const Case cases[] = {
-        { "below the rows shown", false, false, 0, 30, 21 },
-        { "above the rows shown", false, false, 25, 3, 3 },
-        { "in view", false, false, 10, 15, 10 },
-        { "the last wholly shown", false, false, 10, 19, 10 },
-        { "half shown at the bottom", false, false, 10, 20, 11 },
-        { "highlighted, below", true, false, 0, 40, 31 },
-        { "highlighted, several chosen, above", true, true, 30, 12, 12 },
+        { "below the rows shown", false, 0, 30, 21 },
+        { "above the rows shown", false, 25, 3, 3 },
+        { "in view", false, 10, 15, 10 },
+        { "the last wholly shown", false, 10, 19, 10 },
+        { "half shown at the bottom", false, 10, 20, 11 },
+        { "several chosen, below", true, 0, 40, 31 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,10 +298,7 @@ TEST_F(ListboxPlusTest, ARowTheProgramHighlightsIsBroughtIntoView)
             l.setSelectionType(Listbox::SelectionMultiple);
         l.setScrollPosition(c.top);
         ASSERT_EQ(l.ScrollPosition(), c.top);
-        if (c.hilite)
-            l.HiliteRow(c.row);
-        else
-            l.setListIndex(c.row);
+        l.setListIndex(c.row);
         EXPECT_EQ(l.ListIndex(), c.row);
         EXPECT_EQ(l.ScrollPosition(), c.expectedTop);
     }

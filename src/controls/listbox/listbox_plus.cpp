@@ -328,7 +328,6 @@ void ListboxPlus::HiliteRow(int row)
     if (current >= 0)
         setSelected(current, false);
     setSelected(row, true);
-    showRow(row);
     Refresh();
     dontChange = false;
 }
