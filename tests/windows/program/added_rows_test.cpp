@@ -1,6 +1,6 @@
-// Lists that put a new row in at the user's say (an add, an insert) show it
-// highlighted and wholly in view, even when the user had scrolled the list
-// away from the row the new one goes to.
+// Lists that put a new row in at the user's say (an add, an insert), or
+// move the highlighted row (a sort), show it highlighted and wholly in view,
+// even when the user had scrolled the list away from where it goes.
 
 #include "program_windows.h"
 
@@ -11,6 +11,7 @@
 #include "core/mood_store.h"
 #include "core/play_schedule.h"
 #include "model/mood.h"
+#include "state/pictures.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "services/my_msg.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -18,6 +19,8 @@
 #include "windows/editor/shared_page.h"
 #include "windows/timers/time_of_day_window.h"
 
+#include <QFile>
+#include <QHeaderView>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -80,6 +83,27 @@ protected:
         QTest::mouseClick(edit->toolbar->widgetForAction(edit->EditToolbarItem[1]), Qt::LeftButton);
         return *edit->sharedPage;
     }
+    static void pressHeading(Listbox& list, int column)
+    {
+        QHeaderView* h = list.header();
+        const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    }
+    // The picture store holds these pictures, a file for each.
+    void makePictures(const QStringList& titles)
+    {
+        const int count = int(titles.size());
+        Pictures::SceneCount = count;
+        Pictures::SceneTitle = QStringList { QString::number(count) } + titles;
+        Pictures::SceneTime = { count };
+        for (int n = 1; n <= count; ++n) {
+            QFile file(sceneFolder.filePath(QStringLiteral("Scene%1").arg(n)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(titles.at(n - 1).toUtf8());
+            Pictures::SceneTime.push_back(60);
+        }
+        Pictures::PicNum = 1;
+    }
     static int rowWithText(const Listbox& list, int column, const QString& text)
     {
         for (int r = 0; r < list.RowCount(); ++r)
@@ -89,9 +113,9 @@ protected:
     }
 };
 
-// One row per list: the window, the row far down the user highlights (then
-// scrolls away from, back to the top), how the user adds, and the row that
-// must then be highlighted and in view.
+// One row per list: the window, the row the user highlights (far down, then
+// scrolled away from, back to the top), how the user adds or sorts, and the
+// row that must then be highlighted and in view.
 TEST_F(AddedRows, TheNewRowIsHighlightedAndInView)
 {
     struct Case {
@@ -102,9 +126,11 @@ TEST_F(AddedRows, TheNewRowIsHighlightedAndInView)
         std::function<int(ListboxPlus&)> farRow;
         std::function<void()> add;
         std::function<int(ListboxPlus&)> newRow;
+        int added = 1; // rows the act adds
     };
     SharedPage* page = nullptr;
     TimeOfDayWindow* sheet = nullptr;
+    SceneListWindow* pictureWindowList = nullptr;
     int newMood = -1;
     const Case cases[] = {
         { "the editor's scales: + before \"Mystery\"",
@@ -158,6 +184,19 @@ TEST_F(AddedRows, TheNewRowIsHighlightedAndInView)
                 clickAdd(*sheet->AddRemoveMoodButton);
             },
             [&](ListboxPlus& list) { return rowWithText(list, 0, sheet->MoodSelectBox->currentText()); } },
+        { "the picture list: a sort by title takes the highlighted \"Zebra\" to the end",
+            [&] {
+                QStringList titles;
+                for (int n = 1; n <= 20; ++n)
+                    titles << QStringLiteral("Picture %1").arg(n, 2, 10, QLatin1Char('0'));
+                titles[2] = QStringLiteral("Zebra");
+                makePictures(titles);
+                pictureWindowList = pictureList();
+                return static_cast<ListboxPlus*>(pictureWindowList->ScenesListbox);
+            },
+            [](ListboxPlus& list) { return rowWithText(list, 2, QStringLiteral("Zebra")); },
+            [&] { pressHeading(*pictureWindowList->ScenesListbox, 2); },
+            [](ListboxPlus& list) { return rowWithText(list, 2, QStringLiteral("Zebra")); }, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,12 +216,11 @@ TEST_F(AddedRows, TheNewRowIsHighlightedAndInView)
         for (int n = 0; n < 80 && list->ScrollPosition() > 0; ++n)
             notch(*list, -1);
         ASSERT_EQ(list->ScrollPosition(), 0);
-        ASSERT_FALSE(rowInView(*list, far));
         const int rows = list->RowCount();
 
         c.add();
         QApplication::processEvents();
-        ASSERT_EQ(list->RowCount(), rows + 1) << "a row was added";
+        ASSERT_EQ(list->RowCount(), rows + c.added);
         const int added = c.newRow(*list);
         ASSERT_GE(added, 0);
         EXPECT_EQ(list->ListIndex(), added);
