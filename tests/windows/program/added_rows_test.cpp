@@ -7,13 +7,10 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
-#include "core/mood_editing.h"
 #include "core/mood_store.h"
-#include "core/play_schedule.h"
-#include "model/mood.h"
-#include "state/pictures.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "services/my_msg.h"
+#include "state/pictures.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
 #include "windows/editor/shared_page.h"
@@ -171,8 +168,8 @@ TEST_F(AddedRows, TheNewRowIsHighlightedAndInView)
             [&] {
                 choose("TimersMoodPlayTime");
                 sheet = timerWindows->scheduleWindow();
-                for (int n = 0; n < 30 && sheet->eventList->RowCount() <= sheet->eventList->numRowsVisible() + 4;
-                     ++n)
+                for (int n = 0;
+                     n < 30 && sheet->eventList->RowCount() <= sheet->eventList->numRowsVisible() + 4; ++n)
                     clickAdd(*sheet->AddRemoveMoodButton);
                 return sheet->eventList;
             },
