@@ -496,3 +496,83 @@ TEST_F(SharedEditing, DraggedAndRenamedPatternsUndoAndRedoForEveryMood)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the list's row is wholly among the rows it shows.
+bool rowInView(const ListboxPlus& list, int row)
+{
+    const QRect cell = list.visualRect(list.listModel()->index(row, 1));
+    const QRect area = list.viewport()->rect();
+    return cell.height() > 0 && cell.top() >= area.top() && cell.bottom() <= area.bottom();
+}
+
+} // namespace
+
+// "+" under a scale far down the list ("Mystery") puts "New Scale" in its
+// place, highlighted where the user sees it, whether the highlighted scale
+// was still in view or scrolled away; the notes then typed into it by a
+// slow double click (the list's click-to-edit) are that scale's.
+TEST_F(SharedEditing, AScaleAddedFarDownIsHighlightedInViewAndItsNotesTypedThere)
+{
+    for (const bool scrolledAway : { false, true }) {
+        SCOPED_TRACE(scrolledAway ? "scrolled back to the top before +" : "highlighted row in view");
+        Mood::InitScales();
+        EditMoodsWindow& w = open(0);
+        w.ChangePanels(1);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ListboxPlus* scales = w.sharedPage->ScalesListbox;
+        int row = -1;
+        for (int r = 0; r < scales->RowCount() && row < 0; ++r)
+            if (scales->Cell(r, 1) == QLatin1String("Mystery"))
+                row = r;
+        ASSERT_GE(row, 0);
+        // The wheel (turned toward the user: down the list) brings it into
+        // view; a click on its mark highlights it.
+        for (int n = 0; n < 40 && !rowInView(*scales, row); ++n)
+            EditorTest::notch(scales->viewport(), 1);
+        ASSERT_TRUE(rowInView(*scales, row));
+        ASSERT_GT(scales->ScrollPosition(), 0) << "the scale is far down the list";
+        const QRect mark = scales->visualRect(scales->listModel()->index(row, 0));
+        QTest::mouseClick(scales->viewport(), Qt::LeftButton, {}, mark.center());
+        ASSERT_EQ(scales->ListIndex(), row);
+        if (scrolledAway) {
+            for (int n = 0; n < 40 && scales->ScrollPosition() > 0; ++n)
+                EditorTest::notch(scales->viewport(), -1);
+            ASSERT_EQ(scales->ScrollPosition(), 0);
+            ASSERT_FALSE(rowInView(*scales, row));
+        }
+        const int count = scales->RowCount();
+        asker.questions.clear();
+        QTest::mouseClick(w.sharedPage->AddScaleButtonCanvas, Qt::LeftButton);
+        ASSERT_EQ(asker.questions.size(), 1u);
+        EXPECT_TRUE(asker.questions[0].message.contains(QLatin1String("\"Mystery\"")))
+            << asker.questions[0].message.toStdString();
+        QApplication::processEvents();
+        ASSERT_EQ(scales->RowCount(), count + 1);
+        EXPECT_EQ(scales->Cell(row, 1), "New Scale");
+        EXPECT_EQ(scales->Cell(row + 1, 1), "Mystery");
+        EXPECT_EQ(scales->ListIndex(), row);
+        ASSERT_TRUE(rowInView(*scales, row)) << "top row " << scales->ScrollPosition() << ", new row " << row;
+
+        // Its notes, clicked twice slowly, typed and ended with Return.
+        const QRect notes = scales->visualRect(scales->listModel()->index(row, 2));
+        const QPoint onText(notes.left() + 6, notes.center().y());
+        QTest::mouseClick(scales->viewport(), Qt::LeftButton, {}, onText);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scales->editCandidateRow() == row; }, 20000));
+        QTest::mouseClick(scales->viewport(), Qt::LeftButton, {}, onText);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scales->ActiveCell() != nullptr; }, 20000));
+        QLineEdit* editor = scales->ActiveCell();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 20000));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("c, e, g"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return scales->ActiveCell() == nullptr && !scales->editingCell; }, 20000));
+        EXPECT_EQ(Mood::ScaleName.value(row), "New Scale");
+        EXPECT_EQ(scales->Cell(row, 2), "C, E, G");
+        EXPECT_EQ(Mood::ScaleNotes(row, 0), 3);
+        EXPECT_EQ(Mood::ScaleName.value(row + 1), "Mystery");
+        EXPECT_EQ(scales->Cell(row + 1, 2), "C, D, E, G, B");
+    }
+}

@@ -268,6 +268,108 @@ TEST_F(ListboxPlusTest, SetRowInMiddleCentresTheRow)
     EXPECT_EQ(l.ScrollPosition(), 0);
 }
 
+// ---- Rows the program highlights ---------------------------------------------------
+
+// A row the program highlights (setListIndex) is brought into view by the
+// fewest rows that show it wholly, in a list of one or of several chosen
+// rows; one already in view leaves the list where the user sees it.
+TEST_F(ListboxPlusTest, ARowTheProgramHighlightsIsBroughtIntoView)
+{
+    struct Case {
+        const char* what;
+        bool several;
+        int top; // the first row shown before
+        int row;
+        int expectedTop;
+    };
+    // 50 rows of 18 pixels under the heading: 10 shown wholly.
+    const Case cases[] = {
+        { "below the rows shown", false, 0, 30, 21 },
+        { "above the rows shown", false, 25, 3, 3 },
+        { "in view", false, 10, 15, 10 },
+        { "the last wholly shown", false, 10, 19, 10 },
+        { "half shown at the bottom", false, 10, 20, 11 },
+        { "several chosen, below", true, 0, 40, 31 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListboxPlus& l = make(50, 2, 300, 200, true, 18);
+        if (c.several)
+            l.setSelectionType(Listbox::SelectionMultiple);
+        l.setScrollPosition(c.top);
+        ASSERT_EQ(l.ScrollPosition(), c.top);
+        l.setListIndex(c.row);
+        EXPECT_EQ(l.ListIndex(), c.row);
+        EXPECT_EQ(l.ScrollPosition(), c.expectedTop);
+    }
+    // Highlighted while hidden (a page not shown), it is in view once shown.
+    ListboxPlus& l = make(50, 2, 300, 200, true, 18);
+    l.hide();
+    l.setListIndex(35);
+    l.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l));
+    EXPECT_EQ(l.ScrollPosition(), 26);
+}
+
+// A click on the half-shown bottom row chooses it where it stands: the list
+// does not move under the pointer (a check box cell, whose click picks its row).
+TEST_F(ListboxPlusTest, AClickedRowIsChosenWhereItStands)
+{
+    ListboxPlus& l = make(50, 2, 300, 200, true, 18);
+    l.setColumnType(0, TypeCheckbox);
+    l.CellCol = 0;
+    l.setScrollPosition(10);
+    const QRect half = l.visualRect(l.listModel()->index(20, 0));
+    ASSERT_GT(half.bottom(), l.viewport()->rect().bottom());
+    click(QPoint(half.left() + 30, half.top() + 3));
+    EXPECT_EQ(l.ListIndex(), 20);
+    EXPECT_EQ(l.ScrollPosition(), 10);
+}
+
+// A list emptied and filled again in one go keeps the rows it showed, also
+// when the owner's handler of the emptied selection draws the window at once
+// (the editor's "-" button greyed with a repaint): that paint lays the empty
+// list out, and the list would come back at its top, its highlighted row out
+// of sight.
+TEST_F(ListboxPlusTest, ARefilledListKeepsItsPlaceWhenTheWindowIsDrawnMeanwhile)
+{
+    for (const bool highlighted : { true, false }) {
+        SCOPED_TRACE(highlighted ? "the row highlighted again" : "no row highlighted again");
+        QWidget window;
+        window.resize(300, 260);
+        auto* l = new ListboxPlus(&window);
+        l->setColumnCount(2);
+        l->setHasHeading(true);
+        l->setDefaultRowHeight(18);
+        l->setGeometry(0, 0, 300, 200);
+        auto* button = new QWidget(&window);
+        button->setGeometry(0, 210, 40, 40);
+        const auto fill = [l] {
+            for (int r = 0; r < 30; ++r)
+                l->AddRow(QStringList { QStringLiteral("r%1").arg(r), QStringLiteral("x") });
+        };
+        fill();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        l->setRowInMiddle(20);
+        QApplication::processEvents();
+        const int top = l->ScrollPosition();
+        ASSERT_GT(top, 10);
+        l->events.Change = [l, button] {
+            button->setEnabled(l->ListIndex() >= 0);
+            l->Refresh();
+            button->repaint();
+        };
+        l->DeleteAllRows();
+        fill();
+        if (highlighted)
+            l->setListIndex(20);
+        QApplication::processEvents();
+        EXPECT_EQ(l->ScrollPosition(), top);
+        l->events.Change = {};
+    }
+}
+
 // ---- Widths, text size, backgrounds -----------------------------------------------
 
 TEST_F(ListboxPlusTest, AdjustColumnsGivesTheStarColumnTheRest)

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 using namespace ListboxTypes;
 
@@ -317,9 +318,40 @@ void Listbox::RemoveRow(int row)
 void Listbox::DeleteAllRows()
 {
     const bool hadSelection = selectionModel()->hasSelection();
+    keepPlaceThroughRefill();
     m_model->removeAll();
     if (hadSelection)
         frameworkSelectionChanged();
+}
+
+void Listbox::keepPlaceThroughRefill()
+{
+    // A second emptying in the same refill keeps the place of the first.
+    if (m_keptTop >= 0)
+        return;
+    const int top = ScrollPosition();
+    if (top <= 0)
+        return;
+    m_keptTop = top;
+    // Once the program is back in its event loop the refill is over: the
+    // place is put back by a layout with the rows there are, then let go.
+    QTimer::singleShot(0, this, [this] {
+        if (m_keptTop < 0)
+            return;
+        if (RowCount() > 0) {
+            executeDelayedItemsLayout();
+            applyKeptPlace();
+        }
+        m_keptTop = -1;
+    });
+}
+
+void Listbox::applyKeptPlace()
+{
+    if (m_keptTop < 0 || RowCount() == 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(std::clamp(m_keptTop, bar->minimum(), bar->maximum()));
 }
 
 QString Listbox::Cell(int row, int column) const
@@ -468,12 +500,37 @@ int Listbox::ListIndex() const
 
 void Listbox::setListIndex(int row)
 {
+    chooseRow(row);
+    showRow(row);
+}
+
+void Listbox::chooseRow(int row)
+{
     if (row < 0 || row >= RowCount()) {
         selectionModel()->clearSelection();
         return;
     }
     selectionModel()->setCurrentIndex(m_model->index(row, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void Listbox::showRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    // A hidden list may not have its size yet (a page not shown).
+    if (!isVisible()) {
+        m_rowToShow = row;
+        return;
+    }
+    m_rowToShow = -1;
+    // The place a refill keeps comes first, so a row in view stays put.
+    executeDelayedItemsLayout();
+    const int top = ScrollPosition();
+    const int shown = std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()));
+    if (row >= top && row < top + shown)
+        return;
+    setScrollPosition(row < top ? row : row - shown + 1);
 }
 
 bool Listbox::Selected(int row) const
@@ -486,7 +543,7 @@ void Listbox::setSelected(int row, bool on)
     if (row < 0 || row >= RowCount())
         return;
     if (on && selectionMode() == QAbstractItemView::SingleSelection) {
-        setListIndex(row);
+        chooseRow(row);
         return;
     }
     selectionModel()->select(m_model->index(row, 0),
@@ -526,6 +583,8 @@ int Listbox::ScrollPosition() const
 void Listbox::setScrollPosition(int row)
 {
     executeDelayedItemsLayout();
+    // A place set now outlasts the one a refill keeps.
+    m_keptTop = -1;
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(std::clamp(row, bar->minimum(), bar->maximum()));
 }
@@ -1113,6 +1172,15 @@ void Listbox::showEvent(QShowEvent* event)
     QTreeView::showEvent(event);
     applyColumnWidths();
     open();
+    const int row = std::exchange(m_rowToShow, -1);
+    if (row >= 0 && Selected(row))
+        showRow(row);
+}
+
+void Listbox::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    applyKeptPlace();
 }
 
 void Listbox::open()

@@ -114,6 +114,12 @@ public:
     int AddRow(const QString& text) { return AddRow(QStringList { text }); }
     void InsertRow(int row, const QString& text);
     void RemoveRow(int row);
+    // Empties the list. Filled again before the program goes back to its
+    // event loop (a refill), the list keeps the rows it showed in view,
+    // whatever drew or measured it while it was empty (a repaint of another
+    // control flushes the window's paints, which lays the empty list out
+    // and drops its scroll position to the top); a later setScrollPosition
+    // or a row shown by setListIndex decides its place instead.
     void DeleteAllRows();
     // Row -1 stands for every row of the column: the texts joined by "\r"
     // (reading), or a "\r"-separated text spread over the rows from row 0
@@ -141,7 +147,9 @@ public:
     enum SelectionType { SelectionSingle = 0, SelectionMultiple = 1 };
     void setSelectionType(SelectionType type);
     // The lowest selected row, -1 for none. Setting it selects that row alone
-    // (-1 clears the selection); a row outside the list clears it too.
+    // (-1 clears the selection); a row outside the list clears it too. The
+    // row the program sets is brought into view when it is not wholly shown
+    // (the list scrolls as little as it can, now or as it is next shown).
     int ListIndex() const;
     void setListIndex(int row);
     bool Selected(int row) const;
@@ -274,6 +282,13 @@ protected:
     // Moves the given rows (ascending) to newPosition, counted in the rows'
     // present numbers; the moved rows stay selected.
     void moveRows(const QList<int>& rows, int newPosition);
+    // Selects the row alone, as setListIndex does, where it stands: the row
+    // the mouse is on, or one put back, never scrolled to.
+    void chooseRow(int row);
+    // Scrolls a row the program highlighted into view when it is not wholly
+    // shown (now, or as the list is next shown); the fewest rows that bring
+    // it in, so a row in view stays where the user sees it.
+    void showRow(int row);
 
     // Qt's events.
     void mousePressEvent(QMouseEvent* event) override;
@@ -291,6 +306,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     // Typing does not select rows by their text.
@@ -306,6 +322,10 @@ private:
     void handlePress(QMouseEvent* event);
     void applyColumnWidths();
     void frameworkSelectionChanged();
+    // The place a refill keeps (DeleteAllRows): applied at every layout with
+    // rows until the program goes back to its event loop.
+    void keepPlaceThroughRefill();
+    void applyKeptPlace();
     void paintCell(QPainter& painter, const QRect& rect, const QModelIndex& index, bool selected);
     void editorCreated(QLineEdit* editor, const QModelIndex& index);
     int reorderPosition(const QPoint& viewportPoint) const;
@@ -332,6 +352,10 @@ private:
     bool m_contextualClick = false;
     bool m_inChange = false;
     bool m_opened = false;
+    // The first row shown when a refill began, -1 when none is kept.
+    int m_keptTop = -1;
+    // A row to bring into view as the hidden list is next shown, -1 for none.
+    int m_rowToShow = -1;
     // The press a row drag may start from.
     int m_pressRow = -1;
     bool m_dragEnded = false;

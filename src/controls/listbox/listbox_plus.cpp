@@ -170,7 +170,7 @@ bool ListboxPlus::onCellClick(int row, int column, int x, int y)
             int start = 0;
             if (ColumnType(column) == TypeCheckbox) {
                 start = 20;
-                setListIndex(row);
+                chooseRow(row);
             } else {
                 const QImage pic = RowPicture(row);
                 start = pic.isNull() ? 0 : truncated(pic.width() * 1.75);
@@ -618,7 +618,7 @@ bool ListboxPlus::onDragRow(DragItem& drag, int row)
     return ErrorReporter::Guarded([&] {
         GetMarkRows();
         if (MarkRows.size() == 1) {
-            setListIndex(row);
+            chooseRow(row);
             Refresh();
         }
         // A drag never turns into an edit.
