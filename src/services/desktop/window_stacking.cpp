@@ -169,7 +169,7 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
     const bool dialog = isDialog(window);
     // As it shows, before the window system maps it.
     if (type == QEvent::Show && dialog)
-        ShowInTopLayer(window);
+        SetInTopLayer(window, true);
     moveToFront(window);
     if (dialog || frame(window) == FloatingFrame)
         keepDialogsOnTopLater();
