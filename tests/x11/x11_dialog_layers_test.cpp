@@ -78,6 +78,8 @@ TEST_P(DialogLayers, ADialogIsAboveTheFloatingWindowsWhileOneIsShownAndOtherwise
 {
     if (GetParam() != Desktop::None && lacks(desktopName(GetParam())))
         GTEST_SKIP() << desktopName(GetParam()) << " is needed";
+    if (GetParam() == Desktop::Mutter && lacks("dbus-daemon"))
+        GTEST_SKIP() << "dbus-daemon is needed for mutter's session bus";
     withoutBrowser();
     ASSERT_TRUE(startShown(QSize(1280, 800), GetParam()));
 
