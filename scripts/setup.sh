@@ -34,8 +34,10 @@ packages=(
   # press sent to the program's window.
   xdotool
   # The X suite checks where the windows open under a window manager that
-  # frames them, too.
+  # frames them, too, and how dialogs stack under GNOME's (mutter on X11, on
+  # a session bus of the suite's own: dbus-daemon, below).
   openbox
+  mutter
   # The X suite's held keys with a screen reader's bus listening: the
   # accessibility bus launcher and its registry.
   at-spi2-core

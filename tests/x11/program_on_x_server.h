@@ -58,6 +58,23 @@ constexpr int kDoubleClickMs = 600;
 constexpr int kFirstDisplay = 1000;
 constexpr int kDisplays = 4000;
 
+// The window manager on the server: none, openbox (as a light desktop runs
+// it) or mutter (GNOME's, on X11).
+enum class Desktop { None, Openbox, Mutter };
+
+inline const char* desktopName(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::Openbox:
+        return "openbox";
+    case Desktop::Mutter:
+        return "mutter";
+    case Desktop::None:
+        break;
+    }
+    return "no window manager";
+}
+
 // One mapped top-level window as the server has it: under a window manager
 // the frame it put round the program's window, which holds that window.
 struct ShownWindow {
@@ -105,6 +122,7 @@ public:
     {
         m_watching.clear();
         stopProcess(m_windowManager);
+        stopProcess(m_bus);
         if (m_connection != nullptr)
             xcb_disconnect(m_connection);
         stopServer();
@@ -149,13 +167,45 @@ public:
         }
         return list;
     }
-    // Openbox on the server, as a desktop runs it, waited for until it
-    // manages the screen (owns its WM_S0 selection).
-    ::testing::AssertionResult startWindowManager()
+    // A window manager on the server, as a desktop runs it, waited for until
+    // it manages the screen (owns its WM_S0 selection): openbox, or mutter
+    // (`mutter --x11 --replace`) on a session bus of its own, which it needs.
+    ::testing::AssertionResult startWindowManager(Desktop desktop = Desktop::Openbox)
     {
-        m_windowManager.setProgram(QStringLiteral("openbox"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
+        if (desktop == Desktop::Mutter) {
+            if (!m_busHome.isValid())
+                return ::testing::AssertionFailure() << "no folder for mutter's session bus";
+            const QString runtime = m_busHome.filePath(QStringLiteral("runtime"));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(
+                runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            env.insert(QStringLiteral("HOME"), m_busHome.path());
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_busHome.filePath(QStringLiteral("config")));
+            // The bus says its address once it listens.
+            m_bus.setProgram(QStringLiteral("dbus-daemon"));
+            m_bus.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1"),
+                QStringLiteral("--address=unix:path=") + m_busHome.filePath(QStringLiteral("bus")) });
+            m_bus.setProcessEnvironment(env);
+            m_bus.setStandardErrorFile(QProcess::nullDevice());
+            m_bus.start();
+            QElapsedTimer listening;
+            listening.start();
+            while (!m_bus.canReadLine() && m_bus.state() != QProcess::NotRunning
+                && listening.elapsed() < kWindowMs)
+                m_bus.waitForReadyRead(100);
+            const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+            if (address.isEmpty())
+                return ::testing::AssertionFailure() << "no session bus for mutter";
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+            m_windowManager.setProgram(QStringLiteral("mutter"));
+            m_windowManager.setArguments({ QStringLiteral("--x11"), QStringLiteral("--replace") });
+        } else {
+            m_windowManager.setProgram(QStringLiteral("openbox"));
+        }
         m_windowManager.setProcessEnvironment(env);
         m_windowManager.setStandardOutputFile(QProcess::nullDevice());
         m_windowManager.setStandardErrorFile(QProcess::nullDevice());
@@ -169,7 +219,8 @@ public:
                 return ::testing::AssertionSuccess();
             QThread::msleep(100);
         } while (waited.elapsed() < kWindowMs && m_windowManager.state() != QProcess::NotRunning);
-        return ::testing::AssertionFailure() << "openbox did not start on " << m_display.toStdString();
+        return ::testing::AssertionFailure()
+            << desktopName(desktop) << " did not start on " << m_display.toStdString();
     }
     // The first shown window that `match` takes, waited for.
     std::optional<ShownWindow> waitFor(
@@ -214,6 +265,82 @@ public:
             return XCB_NONE;
         return *static_cast<const xcb_window_t*>(xcb_get_property_value(value.get()));
     }
+    // Whether the window (the program's own, inside any frame) is in the
+    // window manager's layer of windows kept above the others, as its states
+    // (_NET_WM_STATE) say.
+    bool keptAbove(xcb_window_t client) const
+    {
+        Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, client, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+        if (!value)
+            return false;
+        const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(value.get()));
+        const int count = xcb_get_property_value_length(value.get()) / int(sizeof(xcb_atom_t));
+        return std::find(states, states + count, atom("_NET_WM_STATE_ABOVE")) != states + count;
+    }
+    // The same, waited for until it is as asked.
+    bool keptAbove(xcb_window_t client, bool above, int ms) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (keptAbove(client) != above && waited.elapsed() < ms)
+            QThread::msleep(50);
+        return keptAbove(client) == above;
+    }
+
+    // A window of another program's (the test's own), titled so, shown at
+    // that place: under a window manager, framed and given the keyboard as
+    // it maps, as a newly started program's.
+    xcb_window_t showOthers(const QString& name, const QRect& at)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const uint32_t values[] = { 0x808080, XCB_EVENT_MASK_EXPOSURE };
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, root(), int16_t(at.x()),
+            int16_t(at.y()), uint16_t(at.width()), uint16_t(at.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        const QByteArray title = name.toUtf8();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+            uint32_t(title.size()), title.constData());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
+            atom("UTF8_STRING"), 8, uint32_t(title.size()), title.constData());
+        // Where it asks to be, not where a window manager would put it.
+        uint32_t hints[18] = {};
+        hints[0] = 1 | 2; // USPosition, USSize
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_map_window(m_connection, window);
+        roundTrip();
+        return window;
+    }
+    void closeOthers(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        roundTrip();
+    }
+    // That window brought in front of the others, as a click on it or a
+    // task bar brings it (_NET_ACTIVE_WINDOW from a pager); without a window
+    // manager, raised.
+    void bringToFront(xcb_window_t window)
+    {
+        if (m_windowManager.state() == QProcess::NotRunning) {
+            const uint32_t above[] = { XCB_STACK_MODE_ABOVE };
+            xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+            roundTrip();
+            return;
+        }
+        xcb_client_message_event_t request {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = atom("_NET_ACTIVE_WINDOW");
+        request.data.data32[0] = 2; // a pager's request
+        request.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, root(),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&request));
+        roundTrip();
+    }
+
     // Whether one shown window lies above another in the screen's stacking
     // order (both top-level: a window manager's frames, or the program's
     // windows without one).
@@ -623,6 +750,9 @@ private:
 
     QProcess m_server;
     QProcess m_windowManager;
+    // Mutter's session bus and its home.
+    QProcess m_bus;
+    QTemporaryDir m_busHome;
     QString m_display;
     std::string m_failure = "no free display";
     xcb_connection_t* m_connection = nullptr;
@@ -664,13 +794,18 @@ protected:
     // its windows or with no window manager.
     ::testing::AssertionResult newServer(QSize size, bool windowManager = false)
     {
+        return newServer(size, windowManager ? Desktop::Openbox : Desktop::None);
+    }
+    // The same with that window manager.
+    ::testing::AssertionResult newServer(QSize size, Desktop desktop)
+    {
         stop();
         server.reset();
         server = std::make_unique<PrivateServer>(size);
         if (!server->ready())
             return ::testing::AssertionFailure() << server->failure();
-        if (windowManager)
-            return server->startWindowManager();
+        if (desktop != Desktop::None)
+            return server->startWindowManager(desktop);
         return ::testing::AssertionSuccess();
     }
 
@@ -909,10 +1044,15 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // The program started on a new server of that size, under openbox or
-    // with no window manager, and its main window found.
+    // with no window manager (or the window manager given), and its main
+    // window found.
     ::testing::AssertionResult startShown(QSize size, bool windowManager)
     {
-        if (::testing::AssertionResult made = newServer(size, windowManager); !made)
+        return startShown(size, windowManager ? Desktop::Openbox : Desktop::None);
+    }
+    ::testing::AssertionResult startShown(QSize size, Desktop desktop)
+    {
+        if (::testing::AssertionResult made = newServer(size, desktop); !made)
             return made;
         start();
         if (::testing::AssertionResult played = playing(); !played)

@@ -1,5 +1,7 @@
 #include "controls/drawn/x11_window_pixels.h"
 
+#include "services/desktop/x_server.h"
+
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,11 +10,7 @@
 #include <QThread>
 
 #if defined(GLIMWAVER_HAVE_XCB) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -20,10 +18,7 @@ namespace {
 // the application is gone.
 xcb_connection_t* qtXcbConnection()
 {
-    if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
+    return XServer::connection();
 }
 
 // The depth of visual when a QImage of Format_RGB32 is its pixel layout;
@@ -35,7 +30,8 @@ quint8 rgb32DepthOf(const xcb_setup_t* setup, xcb_visualid_t visual)
     if (setup->image_byte_order != ourOrder)
         return 0;
     quint8 depth = 0;
-    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem != 0 && depth == 0; xcb_screen_next(&screen)) {
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem != 0 && depth == 0;
+         xcb_screen_next(&screen)) {
         for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem != 0 && depth == 0;
              xcb_depth_next(&d)) {
             for (auto v = xcb_depth_visuals_iterator(d.data); v.rem != 0; xcb_visualtype_next(&v)) {
@@ -90,17 +86,19 @@ void sendAtTheEndOfThePass(xcb_connection_t* c)
 // Puts the rows top to bottom of image at the same place of drawable, in
 // bands the server takes (its request limit is in 4-byte units; a put's
 // header takes 24 bytes).
-void putRows(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, quint8 depth, const QImage& image,
-    int top, int bottom)
+void putRows(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, quint8 depth,
+    const QImage& image, int top, int bottom)
 {
     const auto bytesPerLine = static_cast<quint32>(image.bytesPerLine());
     const quint32 limit = quint32(xcb_get_setup(c)->maximum_request_length) * 4;
     const int band = static_cast<int>(std::max<quint32>(1, (limit - 24) / bytesPerLine));
     for (int y = top; y <= bottom; y += band) {
         const int height = std::min(band, bottom - y + 1);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<quint16>(image.width()),
-            static_cast<quint16>(height), 0, static_cast<qint16>(y), 0, depth,
-            bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
+        XServer::watch(
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<quint16>(image.width()),
+                static_cast<quint16>(height), 0, static_cast<qint16>(y), 0, depth,
+                bytesPerLine * static_cast<quint32>(height), image.constScanLine(y)),
+            "PutImage: the ticker's frame", drawable);
     }
 }
 
@@ -126,8 +124,9 @@ bool X11WindowPixels::bind(quintptr window)
         return false;
     m_window = window;
     const auto id = static_cast<xcb_window_t>(window);
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
+    const XServer::Reply<xcb_get_window_attributes_reply_t> attributes
+        = XServer::reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(c, id),
+            "GetWindowAttributes: the ticker's window", id);
     if (!attributes)
         return false;
     m_depth = rgb32DepthOf(xcb_get_setup(c), attributes->visual);
@@ -137,7 +136,9 @@ bool X11WindowPixels::bind(quintptr window)
     // exposures repaint it.
     const quint32 values[] = { 0 };
     const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, values);
+    if (!XServer::carriedOut(xcb_create_gc_checked(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, values),
+            "CreateGC: the ticker's graphics context", id))
+        return false;
     m_gc = gc;
     return true;
 }
@@ -149,7 +150,8 @@ void X11WindowPixels::release()
         // Without the application its connection is closed, and the
         // server freed the context with it.
         if (xcb_connection_t* c = qtXcbConnection())
-            xcb_free_gc(c, m_gc);
+            XServer::watch(xcb_free_gc(c, m_gc), "FreeGC: the ticker's graphics context",
+                static_cast<quint32>(m_window));
     }
     m_gc = 0;
     m_window = 0;
@@ -179,8 +181,9 @@ bool X11WindowPixels::keep(const QImage& image)
         || image.height() > 0x7fff)
         return false;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, m_depth, pixmap, static_cast<xcb_drawable_t>(m_window), static_cast<quint16>(image.width()),
-        static_cast<quint16>(image.height()));
+    XServer::watch(xcb_create_pixmap(c, m_depth, pixmap, static_cast<xcb_drawable_t>(m_window),
+                       static_cast<quint16>(image.width()), static_cast<quint16>(image.height())),
+        "CreatePixmap: the ticker's kept line", static_cast<quint32>(m_window));
     putRows(c, pixmap, m_gc, m_depth, image, 0, image.height() - 1);
     sendAtTheEndOfThePass(c);
     m_pixmap = pixmap;
@@ -199,9 +202,10 @@ bool X11WindowPixels::showKept(const QRect& source)
     xcb_connection_t* c = m_pixmap != 0 ? qtXcbConnection() : nullptr;
     if (c == nullptr || source.isEmpty() || !QRect(QPoint(0, 0), m_keptSize).contains(source))
         return false;
-    xcb_copy_area(c, m_pixmap, static_cast<xcb_drawable_t>(m_window), m_gc, static_cast<qint16>(source.x()),
-        static_cast<qint16>(source.y()), 0, 0, static_cast<quint16>(source.width()),
-        static_cast<quint16>(source.height()));
+    XServer::watch(xcb_copy_area(c, m_pixmap, static_cast<xcb_drawable_t>(m_window), m_gc,
+                       static_cast<qint16>(source.x()), static_cast<qint16>(source.y()), 0, 0,
+                       static_cast<quint16>(source.width()), static_cast<quint16>(source.height())),
+        "CopyArea: the ticker's step", static_cast<quint32>(m_window));
     sendAtTheEndOfThePass(c);
     return true;
 }
@@ -210,7 +214,8 @@ void X11WindowPixels::dropKept()
 {
     if (m_pixmap != 0) {
         if (xcb_connection_t* c = qtXcbConnection())
-            xcb_free_pixmap(c, m_pixmap);
+            XServer::watch(xcb_free_pixmap(c, m_pixmap), "FreePixmap: the ticker's kept line",
+                static_cast<quint32>(m_window));
     }
     m_pixmap = 0;
     m_keptSize = QSize();
@@ -231,9 +236,7 @@ bool X11WindowPixels::bind(quintptr)
     return false;
 }
 
-void X11WindowPixels::release()
-{
-}
+void X11WindowPixels::release() { }
 
 bool X11WindowPixels::put(const QImage&, const QRect&)
 {
@@ -255,8 +258,6 @@ bool X11WindowPixels::showKept(const QRect&)
     return false;
 }
 
-void X11WindowPixels::dropKept()
-{
-}
+void X11WindowPixels::dropKept() { }
 
 #endif

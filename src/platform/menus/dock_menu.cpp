@@ -1,10 +1,10 @@
 #include "platform/menus/dock_menu.h"
 
 #include "platform/menus/menu_command_handler.h"
+#include "services/desktop/x_server.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -53,7 +53,7 @@ bool DockMenu::ShowInTray(const QIcon& icon)
 {
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     // Qt's X11 tray icon follows the tray's selection owner by itself.
-    if (tray || QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (tray || XServer::running())
         makeTrayIcon(icon)->show();
     return tray;
 }

@@ -1,14 +1,12 @@
 #include "services/desktop/compositing.h"
 
+#include "services/desktop/x_server.h"
+
 #include <QApplication>
+#include <QByteArray>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-
-#ifdef GLIMWAVER_HAVE_XCB
-#include <QByteArray>
-#include <xcb/xcb.h>
-#endif
 
 #include <cstdlib>
 
@@ -33,21 +31,17 @@ int displayScreen()
 
 bool xServerComposes()
 {
-    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XServer::connection();
     if (connection == nullptr)
         return true;
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(displayScreen());
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
-    if (atom == nullptr)
+    const xcb_atom_t selection = XServer::atom(name.constData());
+    if (selection == XCB_NONE)
         return false;
-    xcb_get_selection_owner_reply_t* owner
-        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-    const bool owned = owner != nullptr && owner->owner != XCB_NONE;
-    free(owner);
-    free(atom);
-    return owned;
+    const XServer::Reply<xcb_get_selection_owner_reply_t> owner
+        = XServer::reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(connection, selection),
+            "GetSelectionOwner: the compositing manager", 0);
+    return owner && owner->owner != XCB_NONE;
 }
 #endif
 
@@ -56,7 +50,7 @@ bool askComposed()
     if (g_source)
         return g_source();
 #ifdef GLIMWAVER_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (XServer::running())
         return xServerComposes();
 #endif
     return true;

@@ -1,22 +1,19 @@
 #include "services/desktop/key_repeats.h"
 
+#include "services/desktop/x_server.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QString>
 
-#ifdef GLIMWAVER_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
 #ifdef GLIMWAVER_HAVE_XCB_XKB
 // The header names two fields "explicit", which C++ keeps for itself.
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
 #endif
-
-#include <cstdlib>
 
 // Qt's own offer of a key press to the focused object and then to the
 // shortcut map, with the press's repeat flag: what Qt does with every press a
@@ -49,21 +46,21 @@ KeyRepeats::AutoRepeatAnswer askDetectableAutoRepeat()
 {
     using Answer = KeyRepeats::AutoRepeatAnswer;
 #ifdef GLIMWAVER_HAVE_XCB
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr)
+    xcb_connection_t* connection = XServer::connection();
+    if (connection == nullptr)
         return Answer::NotOnX;
 #ifdef GLIMWAVER_HAVE_XCB_XKB
-    xcb_connection_t* connection = x11->connection();
     // Qt's X11 plugin has taken the extension into use on this connection
     // (it reads the keymap through it) wherever the server has it.
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
     if (extension == nullptr || extension->present == 0)
         return Answer::NoKeyboardExtension;
     const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(connection,
-        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
-    const bool took = reply != nullptr && (reply->supported & flag) != 0 && (reply->value & flag) != 0;
-    std::free(reply);
+    const XServer::Reply<xcb_xkb_per_client_flags_reply_t> reply
+        = XServer::reply(xcb_xkb_per_client_flags_reply,
+            xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
+            "XkbPerClientFlags: detectable auto-repeat", 0);
+    const bool took = reply && (reply->supported & flag) != 0 && (reply->value & flag) != 0;
     return took ? Answer::Granted : Answer::Refused;
 #else
     return Answer::NoKeyboardExtension;
@@ -195,8 +192,7 @@ void KeyRepeats::keyboardBack()
 #ifdef GLIMWAVER_HAVE_XCB
     if (m_down.none())
         return;
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = XServer::connection();
     if (connection == nullptr)
         return;
     // A key let go while the keyboard was away for a moment (as a window
@@ -205,14 +201,14 @@ void KeyRepeats::keyboardBack()
     // count as its repeat, and a command that does not repeat would ignore
     // it. The keys held now are asked of the server; a key still held across
     // the change of window goes on repeating.
-    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
-    if (keymap == nullptr)
+    const XServer::Reply<xcb_query_keymap_reply_t> keymap = XServer::reply(
+        xcb_query_keymap_reply, xcb_query_keymap(connection), "QueryKeymap: the keys held now", 0);
+    if (!keymap)
         return;
     for (std::size_t key = 0; key < m_down.size(); ++key) {
         if ((keymap->keys[key / 8] & (1U << (key % 8))) == 0)
             m_down.reset(key);
     }
-    std::free(keymap);
 #endif
 }
 

@@ -1,63 +1,32 @@
 #include "services/desktop/screen_stacking.h"
 
+#include "services/desktop/x_server.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
-
-#ifdef GLIMWAVER_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
 
 namespace GlobalMethods {
 namespace {
 
 #ifdef GLIMWAVER_HAVE_XCB
-// The window's X window, as Qt's window has it now (none before it is
-// made): the id the widget keeps is not made anew with the window.
-xcb_window_t xWindow(const QWidget* window)
-{
-    const QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
-    return handle != nullptr && handle->handle() != nullptr ? static_cast<xcb_window_t>(handle->winId())
-                                                            : XCB_NONE;
-}
+using XServer::Reply;
 
-xcb_connection_t* connection()
+Reply<xcb_query_tree_reply_t> treeOf(xcb_connection_t* c, xcb_window_t window, const char* why)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
+    return XServer::reply(xcb_query_tree_reply, xcb_query_tree(c, window), why, window);
 }
 
 xcb_window_t parentOf(xcb_connection_t* c, xcb_window_t window)
 {
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-    const xcb_window_t parent = tree != nullptr ? tree->parent : XCB_NONE;
-    std::free(tree);
-    return parent;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
-// The window manager's list of its windows, bottom to top.
-xcb_atom_t stackingAtom(xcb_connection_t* c)
-{
-    static const xcb_atom_t atom = internAtom(c, "_NET_CLIENT_LIST_STACKING");
-    return atom;
+    const Reply<xcb_query_tree_reply_t> tree
+        = treeOf(c, window, "QueryTree: where a window lies, to put a floating window under a dialog");
+    return tree ? tree->parent : XCB_NONE;
 }
 
 // The top-level windows bottom to top: the window manager's clients where
@@ -65,31 +34,50 @@ xcb_atom_t stackingAtom(xcb_connection_t* c)
 std::vector<xcb_window_t> stackingOrder(xcb_connection_t* c, xcb_window_t root)
 {
     std::vector<xcb_window_t> order;
-    xcb_get_property_reply_t* managed = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, stackingAtom(c), XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    if (managed != nullptr && managed->format == 32 && xcb_get_property_value_length(managed) > 0) {
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(managed));
-        order.assign(ids, ids + xcb_get_property_value_length(managed) / 4);
+    const xcb_atom_t list = XServer::atom("_NET_CLIENT_LIST_STACKING");
+    if (list != XCB_NONE) {
+        const Reply<xcb_get_property_reply_t> managed = XServer::reply(xcb_get_property_reply,
+            xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 4096),
+            "GetProperty: the window manager's stacking order", root);
+        if (managed && managed->format == 32 && xcb_get_property_value_length(managed.get()) > 0) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(managed.get()));
+            order.assign(ids, ids + xcb_get_property_value_length(managed.get()) / 4);
+        }
     }
-    std::free(managed);
     if (!order.empty())
         return order;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (tree != nullptr) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        order.assign(children, children + xcb_query_tree_children_length(tree));
+    const Reply<xcb_query_tree_reply_t> tree = treeOf(c, root, "QueryTree: the screen's stacking order");
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        order.assign(children, children + xcb_query_tree_children_length(tree.get()));
     }
-    std::free(tree);
     return order;
+}
+
+// Whether a window manager has taken the window (ICCCM's WM_STATE on it,
+// normal or minimised): it then changes the window's states itself, when
+// asked.
+bool managed(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t wmState = XServer::atom("WM_STATE");
+    if (wmState == XCB_NONE)
+        return false;
+    const Reply<xcb_get_property_reply_t> state = XServer::reply(xcb_get_property_reply,
+        xcb_get_property(c, 0, window, wmState, wmState, 0, 2), "GetProperty: the window's WM_STATE", window);
+    if (!state || state->format != 32 || xcb_get_property_value_length(state.get()) < 4)
+        return false;
+    const uint32_t kind = *static_cast<const uint32_t*>(xcb_get_property_value(state.get()));
+    constexpr uint32_t kNormal = 1;
+    constexpr uint32_t kIconic = 3;
+    return kind == kNormal || kind == kIconic;
 }
 
 // Hands the window manager's changes of its list on; lives with the
 // application.
 class StackingWatch final : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit StackingWatch(xcb_connection_t* c)
+    StackingWatch()
         : QObject(qGuiApp)
-        , m_atom(stackingAtom(c))
     {
         qGuiApp->installNativeEventFilter(this);
     }
@@ -110,43 +98,76 @@ public:
         // The list is a property of the root window, where Qt already asks
         // to be told of property changes.
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
-            && static_cast<const xcb_property_notify_event_t*>(message)->atom == m_atom)
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const xcb_atom_t changed = static_cast<const xcb_property_notify_event_t*>(message)->atom;
+        if (changed != XCB_NONE && changed == XServer::atom("_NET_CLIENT_LIST_STACKING"))
             restacked();
         return false;
     }
-
-private:
-    xcb_atom_t m_atom;
 };
 #endif
 
 } // namespace
 
-void ShowInTopLayer(QWidget* window)
+void SetInTopLayer(QWidget* window, bool above)
 {
 #ifdef GLIMWAVER_HAVE_XCB
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = xWindow(window);
-    if (c == nullptr || id == XCB_NONE)
+    xcb_connection_t* c = XServer::connection();
+    const xcb_window_t id = XServer::windowOf(window);
+    const xcb_atom_t state = XServer::atom("_NET_WM_STATE");
+    const xcb_atom_t top = XServer::atom("_NET_WM_STATE_ABOVE");
+    if (c == nullptr || id == XCB_NONE || state == XCB_NONE || top == XCB_NONE)
         return;
-    static const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    static const xcb_atom_t above = internAtom(c, "_NET_WM_STATE_ABOVE");
-    // Added to the states the window has: Qt adds its own to them as it maps
-    // the window, and a window manager clears them all when it is withdrawn.
-    xcb_get_property_reply_t* states
-        = xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    bool marked = false;
-    if (states != nullptr && states->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states));
-        const int count = xcb_get_property_value_length(states) / 4;
-        marked = std::find(atoms, atoms + count, above) != atoms + count;
+    const Reply<xcb_get_property_reply_t> states
+        = XServer::reply(xcb_get_property_reply, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
+            "GetProperty: the window's states, to keep it above or not", id);
+    if (!states)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    if (states->format == 32) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+        atoms.assign(first, first + xcb_get_property_value_length(states.get()) / 4);
     }
-    std::free(states);
-    if (!marked)
-        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &above);
+    if ((std::find(atoms.begin(), atoms.end(), top) != atoms.end()) == above)
+        return;
+    if (managed(c, id)) {
+        // The window manager's own request (_NET_WM_STATE to the root
+        // window), as from an application.
+        const Reply<xcb_query_tree_reply_t> tree = treeOf(c, id, "QueryTree: the window's screen");
+        if (!tree)
+            return;
+        xcb_client_message_event_t request {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = id;
+        request.type = state;
+        request.data.data32[0] = above ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+        request.data.data32[1] = top;
+        request.data.data32[3] = 1; // a normal application's request
+        XServer::carriedOut(xcb_send_event_checked(c, 0, tree->root,
+                                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                reinterpret_cast<const char*>(&request)),
+            above ? "SendEvent: the window put into the layer kept above"
+                  : "SendEvent: the window taken out of the layer kept above",
+            id);
+        return;
+    }
+    // Qt adds its own states to these as it maps the window, and a window
+    // manager clears them all when it is withdrawn.
+    if (above) {
+        XServer::carriedOut(
+            xcb_change_property_checked(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &top),
+            "ChangeProperty: the window's states, kept above", id);
+        return;
+    }
+    atoms.erase(std::remove(atoms.begin(), atoms.end(), top), atoms.end());
+    XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data()),
+        "ChangeProperty: the window's states, not kept above", id);
 #else
     Q_UNUSED(window);
+    Q_UNUSED(above);
 #endif
 }
 
@@ -154,19 +175,18 @@ std::vector<int> ScreenStackingPlaces(const QList<QWidget*>& windows)
 {
     std::vector<int> places(static_cast<size_t>(windows.size()), -1);
 #ifdef GLIMWAVER_HAVE_XCB
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = XServer::connection();
     const auto created = std::find_if(
-        windows.begin(), windows.end(), [](const QWidget* w) { return xWindow(w) != XCB_NONE; });
+        windows.begin(), windows.end(), [](const QWidget* w) { return XServer::windowOf(w) != XCB_NONE; });
     if (c == nullptr || created == windows.end())
         return places;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, xWindow(*created)), nullptr);
-    const xcb_window_t root = tree != nullptr ? tree->root : XCB_NONE;
-    std::free(tree);
-    if (root == XCB_NONE)
+    const xcb_window_t first = XServer::windowOf(*created);
+    const Reply<xcb_query_tree_reply_t> tree = treeOf(c, first, "QueryTree: the window's screen");
+    if (!tree)
         return places;
-    const std::vector<xcb_window_t> order = stackingOrder(c, root);
+    const std::vector<xcb_window_t> order = stackingOrder(c, tree->root);
     for (qsizetype i = 0; i < windows.size(); ++i) {
-        const xcb_window_t id = xWindow(windows.at(i));
+        const xcb_window_t id = XServer::windowOf(windows.at(i));
         const auto at = std::find(order.begin(), order.end(), id);
         if (id != XCB_NONE && at != order.end())
             places[static_cast<size_t>(i)] = static_cast<int>(at - order.begin());
@@ -178,23 +198,28 @@ std::vector<int> ScreenStackingPlaces(const QList<QWidget*>& windows)
 void StackUnder(QWidget* window, QWidget* over)
 {
 #ifdef GLIMWAVER_HAVE_XCB
-    xcb_connection_t* c = connection();
-    const xcb_window_t lower = xWindow(window);
-    const xcb_window_t upper = xWindow(over);
+    xcb_connection_t* c = XServer::connection();
+    const xcb_window_t lower = XServer::windowOf(window);
+    const xcb_window_t upper = XServer::windowOf(over);
     if (c == nullptr || lower == XCB_NONE || upper == XCB_NONE)
         return;
     // Two windows on the root window are stacked one directly under the
     // other. A window in a window manager's frame has no sibling there (the
     // server refuses one), so it is asked to go down, and the window manager
     // lowers it within its layer.
-    if (parentOf(c, lower) == parentOf(c, upper)) {
+    const xcb_window_t parent = parentOf(c, lower);
+    if (parent == XCB_NONE)
+        return;
+    if (parent == parentOf(c, upper)) {
         const uint32_t values[] = { upper, XCB_STACK_MODE_BELOW };
-        xcb_configure_window(c, lower, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        XServer::carriedOut(xcb_configure_window_checked(
+                                c, lower, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values),
+            "ConfigureWindow: a floating window put directly under a dialog", lower);
     } else {
         const uint32_t values[] = { XCB_STACK_MODE_BELOW };
-        xcb_configure_window(c, lower, XCB_CONFIG_WINDOW_STACK_MODE, values);
+        XServer::carriedOut(xcb_configure_window_checked(c, lower, XCB_CONFIG_WINDOW_STACK_MODE, values),
+            "ConfigureWindow: a floating window lowered under a dialog", lower);
     }
-    xcb_flush(c);
 #else
     Q_UNUSED(window);
     Q_UNUSED(over);
@@ -207,19 +232,17 @@ void GiveKeyboard(QWidget* window)
         return;
     window->activateWindow();
 #ifdef GLIMWAVER_HAVE_XCB
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = xWindow(window);
+    xcb_connection_t* c = XServer::connection();
+    const xcb_window_t id = XServer::windowOf(window);
     if (c == nullptr || id == XCB_NONE)
         return;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
-    const bool framed = tree == nullptr || tree->parent != tree->root;
-    std::free(tree);
+    const Reply<xcb_query_tree_reply_t> tree = treeOf(c, id, "QueryTree: the window's frame");
     // A window manager's frame round it: the window manager gives the
     // keyboard, as it was asked.
-    if (framed)
+    if (!tree || tree->parent != tree->root)
         return;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
-    xcb_flush(c);
+    XServer::carriedOut(xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME),
+        "SetInputFocus: the keyboard given back", id);
 #endif
 }
 
@@ -227,11 +250,10 @@ void WatchScreenStacking(std::function<void()> restacked)
 {
 #ifdef GLIMWAVER_HAVE_XCB
     static QPointer<StackingWatch> watch;
-    xcb_connection_t* c = connection();
-    if (c == nullptr)
+    if (!XServer::running())
         return;
     if (watch.isNull())
-        watch = new StackingWatch(c);
+        watch = new StackingWatch;
     watch->restacked = std::move(restacked);
 #else
     Q_UNUSED(restacked);

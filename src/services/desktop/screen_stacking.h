@@ -15,14 +15,17 @@ class QWidget;
 // asked. Main thread only.
 namespace GlobalMethods {
 
-// Tells the window manager, before the window maps, that the window belongs
-// in its layer of windows kept above the others (_NET_WM_STATE_ABOVE), where
-// Qt puts a window flagged to stay on top. Qt's own flag, changed once the
+// Puts the window into the window manager's layer of windows kept above
+// the others (_NET_WM_STATE_ABOVE), where Qt puts a window flagged to stay on
+// top, or (above false) takes it out of it. Qt's own flag, changed once the
 // window exists, would have Qt's X11 plugin make the window anew under
 // another id as it shows, which the widget's id (QWidget::winId) does not
-// follow. Called as the window shows; without a window manager nothing
-// reads it.
-void ShowInTopLayer(QWidget* window);
+// follow. A window the window manager has not taken (not yet mapped, or no
+// window manager at all) has the state written on it, which a window manager
+// reads as it maps the window and Qt keeps as it maps it; one it manages is
+// asked through the window manager, as a shown window must be. Nothing is
+// asked of a window already in the state asked for.
+void SetInTopLayer(QWidget* window, bool above);
 
 // Where each shown window lies in the screen's stacking order, counted from
 // the bottom (0); -1 for one that is not there (not yet framed by the window

@@ -2,6 +2,7 @@
 
 #include "services/desktop/require_window.h"
 #include "services/desktop/window_placement.h"
+#include "services/desktop/x_server.h"
 #include "services/error_reporter.h"
 
 #include <QCursor>
@@ -13,11 +14,8 @@
 
 #ifdef GLIMWAVER_HAVE_XCB
 #include <QByteArray>
-#include <xcb/xcb.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #endif
 
 #include <algorithm>
@@ -26,17 +24,7 @@ namespace GlobalMethods {
 namespace {
 
 #ifdef GLIMWAVER_HAVE_XCB
-struct FreeReply {
-    void operator()(void* reply) const { free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using XServer::Reply;
 
 // Whether a window manager runs on the screen of that root (it owns the
 // screen's WM_S<n> selection) and offers the pointer move: a list of what it
@@ -49,35 +37,36 @@ bool windowManagerMoves(xcb_connection_t* connection, xcb_window_t root)
         if (it.data->root == root)
             break;
     }
-    const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(connection,
-        xcb_get_selection_owner(connection, atom(connection, "WM_S" + QByteArray::number(screen))), nullptr));
+    const QByteArray manager = "WM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = XServer::atom(manager.constData());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> owner = XServer::reply(xcb_get_selection_owner_reply,
+        xcb_get_selection_owner(connection, selection), "GetSelectionOwner: the window manager", root);
     if (!owner || owner->owner == XCB_NONE)
         return false;
-    const xcb_atom_t moveResize = atom(connection, "_NET_WM_MOVERESIZE");
-    const Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
-        nullptr));
+    const xcb_atom_t moveResize = XServer::atom("_NET_WM_MOVERESIZE");
+    const xcb_atom_t supportedList = XServer::atom("_NET_SUPPORTED");
+    if (moveResize == XCB_ATOM_NONE || supportedList == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_property_reply_t> supported = XServer::reply(xcb_get_property_reply,
+        xcb_get_property(connection, 0, root, supportedList, XCB_ATOM_ATOM, 0, 4096),
+        "GetProperty: what the window manager offers", root);
     if (!supported || supported->format != 32)
         return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
     const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return moveResize != XCB_ATOM_NONE && std::find(atoms, atoms + count, moveResize) != atoms + count;
-}
-
-xcb_connection_t* xConnection()
-{
-    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
+    return std::find(atoms, atoms + count, moveResize) != atoms + count;
 }
 
 bool askXWindowManager(QWidget* window, QPoint pressedAt)
 {
-    xcb_connection_t* connection = xConnection();
-    if (connection == nullptr)
+    xcb_connection_t* connection = XServer::connection();
+    const xcb_window_t client = XServer::windowOf(window);
+    if (connection == nullptr || client == XCB_NONE)
         return false;
-    const auto client = static_cast<xcb_window_t>(window->winId());
-    const Reply<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, client), nullptr));
+    const Reply<xcb_query_pointer_reply_t> pointer = XServer::reply(xcb_query_pointer_reply,
+        xcb_query_pointer(connection, client), "QueryPointer: the move's start", client);
     if (!pointer || !windowManagerMoves(connection, pointer->root))
         return false;
     // The press point in the server's pixels: where the pointer is now, less
@@ -91,7 +80,7 @@ bool askXWindowManager(QWidget* window, QPoint pressedAt)
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = client;
-    request.type = atom(connection, "_NET_WM_MOVERESIZE");
+    request.type = XServer::atom("_NET_WM_MOVERESIZE");
     request.data.data32[0] = static_cast<uint32_t>(x);
     request.data.data32[1] = static_cast<uint32_t>(y);
     request.data.data32[2] = 8; // _NET_WM_MOVERESIZE_MOVE
@@ -99,12 +88,12 @@ bool askXWindowManager(QWidget* window, QPoint pressedAt)
     request.data.data32[4] = 1; // a normal application's request
     // The button's grab is ours until it goes up: the window manager can
     // take the pointer only once it is let go.
-    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-    xcb_send_event(connection, 0, pointer->root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&request));
-    xcb_flush(connection);
-    return true;
+    XServer::carriedOut(xcb_ungrab_pointer_checked(connection, XCB_CURRENT_TIME),
+        "UngrabPointer: the pointer left to the window manager's move", client);
+    return XServer::carriedOut(xcb_send_event_checked(connection, 0, pointer->root,
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                   reinterpret_cast<const char*>(&request)),
+        "SendEvent: the window manager's move asked for", client);
 }
 #endif
 
@@ -113,12 +102,12 @@ bool askXWindowManager(QWidget* window, QPoint pressedAt)
 bool leftButtonHeld(QWidget* window)
 {
 #ifdef GLIMWAVER_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        xcb_connection_t* connection = xConnection();
-        if (connection == nullptr)
+    if (xcb_connection_t* connection = XServer::connection()) {
+        const xcb_window_t id = XServer::windowOf(window);
+        if (id == XCB_NONE)
             return false;
-        const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
-            connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId())), nullptr));
+        const Reply<xcb_query_pointer_reply_t> pointer = XServer::reply(xcb_query_pointer_reply,
+            xcb_query_pointer(connection, id), "QueryPointer: the move's button", id);
         return pointer && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
     }
 #endif
@@ -185,7 +174,7 @@ private:
 bool askWindowManager(QWidget* window, QPoint pressedAt)
 {
 #ifdef GLIMWAVER_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (XServer::running())
         return askXWindowManager(window, pressedAt);
 #endif
     return window->windowHandle()->startSystemMove();

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace GlobalMethods {
 namespace {
 
@@ -141,7 +143,7 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate && type != QEvent::Show
-        && type != QEvent::Hide)
+        && type != QEvent::Hide && type != QEvent::WindowStateChange)
         return false;
     if (!watched->isWidgetType() || !isWindow(static_cast<QWidget*>(watched)))
         return false;
@@ -162,14 +164,23 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
         // has been asked to hide it: the keyboard is asked for after that.
         if (!event->spontaneous() && m_keyboard == window)
             keyboardBack();
+        // The last floating window gone, the dialogs leave their layer.
+        if (frame(window) == FloatingFrame)
+            keepDialogsOnTopLater();
+        return false;
+    case QEvent::WindowStateChange:
+        // A floating window minimised or restored.
+        if (frame(window) == FloatingFrame)
+            keepDialogsOnTopLater();
         return false;
     default:
         break;
     }
     const bool dialog = isDialog(window);
-    // As it shows, before the window system maps it.
+    // As it shows, before the window system maps it: a window manager puts
+    // it in its layer as it maps it.
     if (type == QEvent::Show && dialog)
-        ShowInTopLayer(window);
+        SetInTopLayer(window, floatingShown());
     moveToFront(window);
     if (dialog || frame(window) == FloatingFrame)
         keepDialogsOnTopLater();
@@ -187,6 +198,14 @@ void WindowRegistry::keepDialogsOnTopLater()
     });
 }
 
+bool WindowRegistry::floatingShown()
+{
+    const QList<QWidget*> all = windows();
+    return std::any_of(all.begin(), all.end(), [](const QWidget* w) {
+        return w->isVisible() && !w->isMinimized() && !isDialog(w) && frame(w) == FloatingFrame;
+    });
+}
+
 void WindowRegistry::keepDialogsOnTop()
 {
     QList<QWidget*> dialogs;
@@ -199,6 +218,10 @@ void WindowRegistry::keepDialogsOnTop()
         else if (frame(w) == FloatingFrame)
             floating.append(w);
     }
+    // Above the floating windows while one is shown; otherwise as any
+    // program's dialog, not above other programs' windows.
+    for (QWidget* dialog : std::as_const(dialogs))
+        SetInTopLayer(dialog, !floating.isEmpty());
     if (dialogs.isEmpty() || floating.isEmpty()) {
         m_askedAt.clear();
         return;

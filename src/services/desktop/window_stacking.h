@@ -27,9 +27,14 @@ enum WindowFrame { DocumentFrame = 0, MovableModalFrame = 1, FloatingFrame = 7, 
 // Two rules hold for every window the program shows, under a window manager
 // and without one, from the application's events alone:
 // - A dialog (isDialog) is never under the program's floating windows,
-//   which stay on top of the others: it shows in the same layer as they do
-//   (a window manager's layer of windows kept above), and opening after them
-//   it opens above them. A floating window found above a shown dialog on the
+//   which stay on top of every program's windows, and otherwise stacks as
+//   any program's dialog does: over the window it belongs to, not over other
+//   programs. While a floating window is shown (not minimised), every shown
+//   dialog is in the same layer as they are (a window manager's layer of
+//   windows kept above), and opening after them it opens above them; while
+//   none is, no dialog is in that layer. A floating window shown, hidden,
+//   minimised or restored while a dialog is open moves the dialog into the
+//   layer or out of it. A floating window found above a shown dialog on the
 //   screen (shown or activated after it, clicked, or placed over it by the
 //   window manager) is put back under it (see screen_stacking.h).
 // - When the window that has the keyboard closes or hides, the keyboard goes
@@ -70,6 +75,8 @@ private:
     // Once the window system has been asked to show what is showing now.
     void keepDialogsOnTopLater();
     void keepDialogsOnTop();
+    // Whether one of the program's floating windows is shown.
+    bool floatingShown();
     // Gives the keyboard to the front window of the order, as the window
     // that had it hides.
     void keyboardBack();

@@ -1,0 +1,201 @@
+#include "services/desktop/x_server.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+
+#include <deque>
+#include <iterator>
+
+namespace XServer {
+
+quint32 AtomCache::atom(const QByteArray& name, const Ask& ask)
+{
+    if (const auto kept = m_atoms.constFind(name); kept != m_atoms.constEnd())
+        return *kept;
+    const quint32 answer = ask ? ask(name) : 0;
+    if (answer != 0)
+        m_atoms.insert(name, answer);
+    return answer;
+}
+
+#ifdef GLIMWAVER_HAVE_XCB
+
+namespace {
+
+// The core protocol's errors by their codes.
+const char* errorName(uint8_t code)
+{
+    static const char* const names[] = { "an unknown error", "BadRequest", "BadValue", "BadWindow",
+        "BadPixmap", "BadAtom", "BadCursor", "BadFont", "BadMatch", "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor", "BadGC", "BadIDChoice", "BadName", "BadLength", "BadImplementation" };
+    return code < std::size(names) ? names[code] : names[0];
+}
+
+// Whether sequence number a comes before b, across the numbers' wrap.
+bool before(uint32_t a, uint32_t b)
+{
+    return static_cast<int32_t>(a - b) < 0;
+}
+
+// The requests sent unchecked whose errors may still come (watch), and the
+// filter that takes those errors from the events before Qt sees them. Lives
+// with the application.
+class Watch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    Watch()
+        : QObject(qGuiApp)
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~Watch() override
+    {
+        if (qGuiApp != nullptr)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    void add(uint32_t sequence, const char* what, quint32 window)
+    {
+        m_sent.push_back({ sequence, what, window });
+        // The server answers in order: once this many are waiting, the first
+        // have long been carried out.
+        if (m_sent.size() > kMostWatched)
+            m_sent.pop_front();
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (m_sent.empty() || eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t type = event->response_type & 0x7F;
+        // Qt moves a generic event's own data over its full sequence number.
+        if (type == XCB_GE_GENERIC)
+            return false;
+        const uint32_t sequence = event->full_sequence;
+        if (type != 0) {
+            // An event the server sent after carrying out a request: the
+            // requests before it were carried out without an error.
+            while (!m_sent.empty() && before(m_sent.front().sequence, sequence))
+                m_sent.pop_front();
+            return false;
+        }
+        while (!m_sent.empty() && before(m_sent.front().sequence, sequence))
+            m_sent.pop_front();
+        if (m_sent.empty() || m_sent.front().sequence != sequence)
+            return false;
+        const Sent refused = m_sent.front();
+        m_sent.pop_front();
+        tellRefused(*reinterpret_cast<const xcb_generic_error_t*>(event), refused.what, refused.window);
+        return true;
+    }
+
+private:
+    struct Sent {
+        uint32_t sequence;
+        const char* what;
+        quint32 window;
+    };
+    static constexpr std::size_t kMostWatched = 4096;
+    std::deque<Sent> m_sent;
+};
+
+QPointer<Watch> g_watch;
+AtomCache g_atoms;
+xcb_connection_t* g_atomsOf = nullptr;
+// The refusals said: request, window and error.
+QSet<QByteArray> g_told;
+
+} // namespace
+
+xcb_connection_t* connection()
+{
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    return c != nullptr && xcb_connection_has_error(c) == 0 ? c : nullptr;
+}
+
+void tellRefused(const xcb_generic_error_t& error, const char* what, quint32 window)
+{
+    const QByteArray key
+        = QByteArray(what) + '/' + QByteArray::number(window) + '/' + QByteArray::number(error.error_code);
+    if (g_told.contains(key))
+        return;
+    g_told.insert(key);
+    const QByteArray of = window != 0 ? " (window 0x" + QByteArray::number(window, 16) + ')' : QByteArray();
+    qWarning("GlimWaver: the X server refused %s%s with %s (request %u.%u); the program goes on without it.",
+        what, of.constData(), errorName(error.error_code), error.major_code, error.minor_code);
+}
+
+bool carriedOut(xcb_void_cookie_t request, const char* what, quint32 window)
+{
+    xcb_connection_t* c = connection();
+    if (c == nullptr)
+        return false;
+    const Reply<xcb_generic_error_t> error(xcb_request_check(c, request));
+    if (!error)
+        return true;
+    tellRefused(*error, what, window);
+    return false;
+}
+
+void watch(xcb_void_cookie_t request, const char* what, quint32 window)
+{
+    if (qGuiApp == nullptr)
+        return;
+    if (g_watch.isNull())
+        g_watch = new Watch;
+    g_watch->add(request.sequence, what, window);
+}
+
+#endif
+
+bool running()
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    return connection() != nullptr;
+#else
+    return false;
+#endif
+}
+
+quint32 windowOf(const QWidget* window)
+{
+    if (!running())
+        return 0;
+    const QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+    return handle != nullptr && handle->handle() != nullptr ? static_cast<quint32>(handle->winId()) : 0;
+}
+
+quint32 atom(const char* name)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    xcb_connection_t* c = connection();
+    if (c == nullptr)
+        return 0;
+    // Atoms are the server's: another connection (a new application) may be
+    // to another server.
+    if (c != g_atomsOf) {
+        g_atoms.clear();
+        g_atomsOf = c;
+    }
+    return g_atoms.atom(QByteArray(name), [c](const QByteArray& asked) -> quint32 {
+        const Reply<xcb_intern_atom_reply_t> answer = reply(xcb_intern_atom_reply,
+            xcb_intern_atom(c, 0, static_cast<uint16_t>(asked.size()), asked.constData()), "InternAtom", 0);
+        return answer ? answer->atom : 0;
+    });
+#else
+    Q_UNUSED(name);
+    return 0;
+#endif
+}
+
+} // namespace XServer
