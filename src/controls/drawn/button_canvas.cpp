@@ -84,7 +84,11 @@ void ButtonCanvas::setIsEnabled(bool enabled)
 {
     mIsenabled = enabled;
     setEnabled(enabled);
-    repaint();
+    // update(), not repaint(): a repaint draws every pending part of the
+    // window at once, and a handler that greys a button in the middle of
+    // refilling a list would have the half-built list drawn (and scrolled)
+    // empty.
+    update();
 }
 
 void ButtonCanvas::setValue(bool value)
