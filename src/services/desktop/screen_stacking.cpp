@@ -53,20 +53,6 @@ xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name)
     return atom;
 }
 
-// The window's states (_NET_WM_STATE), as it has them now.
-std::vector<xcb_atom_t> windowStates(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state)
-{
-    std::vector<xcb_atom_t> atoms;
-    xcb_get_property_reply_t* states
-        = xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (states != nullptr && states->format == 32) {
-        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states));
-        atoms.assign(first, first + xcb_get_property_value_length(states) / 4);
-    }
-    std::free(states);
-    return atoms;
-}
-
 // The window manager's list of its windows, bottom to top.
 xcb_atom_t stackingAtom(xcb_connection_t* c)
 {
@@ -148,57 +134,19 @@ void ShowInTopLayer(QWidget* window)
     static const xcb_atom_t above = internAtom(c, "_NET_WM_STATE_ABOVE");
     // Added to the states the window has: Qt adds its own to them as it maps
     // the window, and a window manager clears them all when it is withdrawn.
-    const std::vector<xcb_atom_t> states = windowStates(c, id, state);
-    if (std::find(states.begin(), states.end(), above) == states.end())
+    xcb_get_property_reply_t* states
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    bool marked = false;
+    if (states != nullptr && states->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states));
+        const int count = xcb_get_property_value_length(states) / 4;
+        marked = std::find(atoms, atoms + count, above) != atoms + count;
+    }
+    std::free(states);
+    if (!marked)
         xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &above);
 #else
     Q_UNUSED(window);
-#endif
-}
-
-void KeepInTopLayer(QWidget* window, bool above)
-{
-#ifdef GLIMWAVER_HAVE_XCB
-    xcb_connection_t* c = connection();
-    const xcb_window_t id = xWindow(window);
-    if (c == nullptr || id == XCB_NONE || !window->isVisible())
-        return;
-    static const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    static const xcb_atom_t aboveAtom = internAtom(c, "_NET_WM_STATE_ABOVE");
-    std::vector<xcb_atom_t> states = windowStates(c, id, state);
-    const auto marked = std::find(states.begin(), states.end(), aboveAtom);
-    if ((marked != states.end()) == above)
-        return;
-    // Not yet on the screen: the state it will be mapped with.
-    if (!window->testAttribute(Qt::WA_Mapped)) {
-        if (above)
-            states.push_back(aboveAtom);
-        else
-            states.erase(marked);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-            static_cast<uint32_t>(states.size()), states.data());
-    }
-    // A window manager changes the state of a window it manages on request
-    // only (and writes the property itself).
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
-    const xcb_window_t root = tree != nullptr ? tree->root : XCB_NONE;
-    std::free(tree);
-    if (root == XCB_NONE)
-        return;
-    xcb_client_message_event_t request {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = id;
-    request.type = state;
-    request.data.data32[0] = above ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
-    request.data.data32[1] = aboveAtom;
-    request.data.data32[3] = 1; // from a program
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
-#else
-    Q_UNUSED(window);
-    Q_UNUSED(above);
 #endif
 }
 

@@ -24,12 +24,6 @@ namespace GlobalMethods {
 // reads it.
 void ShowInTopLayer(QWidget* window);
 
-// Puts a shown window into that layer (above) or takes it out of it: the
-// window manager is asked (a _NET_WM_STATE message), and a window not yet on
-// the screen carries the state it will be mapped with. Only a change from
-// what was asked last is sent. Without a window manager nothing reads it.
-void KeepInTopLayer(QWidget* window, bool above);
-
 // Where each shown window lies in the screen's stacking order, counted from
 // the bottom (0); -1 for one that is not there (not yet framed by the window
 // manager, hidden, not a window of the screen). The order is the window

@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace GlobalMethods {
 namespace {
 
@@ -143,17 +141,11 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate && type != QEvent::Show
-        && type != QEvent::Hide && type != QEvent::WindowStateChange)
+        && type != QEvent::Hide)
         return false;
     if (!watched->isWidgetType() || !isWindow(static_cast<QWidget*>(watched)))
         return false;
     auto* window = static_cast<QWidget*>(watched);
-    // A floating window gone or minimised may leave the dialogs none to be
-    // kept above.
-    if ((type == QEvent::Hide || type == QEvent::WindowStateChange) && frame(window) == FloatingFrame)
-        keepDialogsOnTopLater();
-    if (type == QEvent::WindowStateChange)
-        return false;
     switch (type) {
     case QEvent::WindowActivate:
         m_keyboard = window;
@@ -175,11 +167,8 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     const bool dialog = isDialog(window);
-    // As it shows, before the window system maps it, where a floating window
-    // is shown: otherwise it stacks as any program's dialog does, over its
-    // own window, and a window of the program the user brings up (the mood
-    // editor beside a sheet) comes over it.
-    if (type == QEvent::Show && dialog && floatingShown())
+    // As it shows, before the window system maps it.
+    if (type == QEvent::Show && dialog)
         ShowInTopLayer(window);
     moveToFront(window);
     if (dialog || frame(window) == FloatingFrame)
@@ -198,13 +187,6 @@ void WindowRegistry::keepDialogsOnTopLater()
     });
 }
 
-bool WindowRegistry::floatingShown()
-{
-    const QList<QWidget*> all = windows();
-    return std::any_of(all.begin(), all.end(),
-        [](const QWidget* w) { return w->isVisible() && !w->isMinimized() && frame(w) == FloatingFrame; });
-}
-
 void WindowRegistry::keepDialogsOnTop()
 {
     QList<QWidget*> dialogs;
@@ -217,11 +199,6 @@ void WindowRegistry::keepDialogsOnTop()
         else if (frame(w) == FloatingFrame)
             floating.append(w);
     }
-    // The layer kept above holds the shown dialogs while a floating window
-    // is shown (one shown after a dialog joins it there), and none once no
-    // floating window is left.
-    for (QWidget* d : dialogs)
-        KeepInTopLayer(d, !floating.isEmpty());
     if (dialogs.isEmpty() || floating.isEmpty()) {
         m_askedAt.clear();
         return;

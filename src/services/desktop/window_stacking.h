@@ -27,15 +27,11 @@ enum WindowFrame { DocumentFrame = 0, MovableModalFrame = 1, FloatingFrame = 7, 
 // Two rules hold for every window the program shows, under a window manager
 // and without one, from the application's events alone:
 // - A dialog (isDialog) is never under the program's floating windows,
-//   which stay on top of the others: while one of them is shown, the shown
-//   dialogs are in the same layer as they are (a window manager's layer of
-//   windows kept above), and opening after them a dialog opens above them.
-//   A floating window found above a shown dialog on the screen (shown or
-//   activated after it, clicked, or placed over it by the window manager) is
-//   put back under it (see screen_stacking.h). With no floating window shown
-//   a dialog stacks as any program's dialog does: over the window it serves,
-//   not over other programs' windows nor over another window of the program
-//   brought up over it.
+//   which stay on top of the others: it shows in the same layer as they do
+//   (a window manager's layer of windows kept above), and opening after them
+//   it opens above them. A floating window found above a shown dialog on the
+//   screen (shown or activated after it, clicked, or placed over it by the
+//   window manager) is put back under it (see screen_stacking.h).
 // - When the window that has the keyboard closes or hides, the keyboard goes
 //   back to the program's window beneath it: the front of the order, a
 //   document window, sheet or dialog before a floating window. Without a
@@ -74,8 +70,6 @@ private:
     // Once the window system has been asked to show what is showing now.
     void keepDialogsOnTopLater();
     void keepDialogsOnTop();
-    // Whether a floating window is shown (not minimised).
-    bool floatingShown();
     // Gives the keyboard to the front window of the order, as the window
     // that had it hides.
     void keyboardBack();
