@@ -8,6 +8,7 @@
 #include "services/my_msg.h"
 #include "windows/editor/edit_moods_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -106,6 +107,9 @@ struct TabCase {
     const char* window;
     int page; // -1: the window has no pages
     std::vector<const char*> order; // from the first control
+    // Where Shift-Tab hears another name at a place of the order (a group
+    // whose choice the controls passed on the way changed), by index.
+    std::vector<std::pair<size_t, const char*>> heardBack {};
 };
 
 void PrintTo(const TabCase& c, std::ostream* os)
@@ -116,41 +120,46 @@ void PrintTo(const TabCase& c, std::ostream* os)
 const std::vector<TabCase>& tabCases()
 {
     static const std::vector<TabCase> cases {
+        // From the row below the two timers, round: each timer's At/In pair
+        // is one stop where its "At:" stands, heard as the one chosen, and a
+        // field's focus chooses its own (the rig's wake timer counts "In:").
+        // Going forward the wake pair is reached before its fields, going
+        // back after its "At:" field chose "At:".
         { "sleep timer", -1,
-            { "Sleep time/Sleep timer/Sleep At:", "Sleep time/Sleep timer/Sleep At/Sleep At: Days",
-                "Sleep time/Sleep timer/Sleep At/Sleep At: Hours",
-                "Sleep time/Sleep timer/Sleep At/Sleep At: Minutes",
-                "Sleep time/Sleep timer/Sleep At/Sleep At: Seconds",
-                "Sleep time/Sleep timer/Sleep At/Sleep At: AM or PM: PM",
-                "Sleep time/Sleep timer/Sleep In:", "Sleep time/Sleep timer/Sleep In/Sleep In: Days",
-                "Sleep time/Sleep timer/Sleep In/Sleep In: Hours",
-                "Sleep time/Sleep timer/Sleep In/Sleep In: Minutes",
-                "Sleep time/Sleep timer/Sleep In/Sleep In: Seconds",
-                "Sleep time/Sleep timer/Sleep In/Sleep In: Reset", "Wake time/Wake timer/Wake At:",
-                "Wake time/Wake timer/Wake At/Wake At: Days", "Wake time/Wake timer/Wake At/Wake At: Hours",
-                "Wake time/Wake timer/Wake At/Wake At: Minutes",
-                "Wake time/Wake timer/Wake At/Wake At: Seconds",
-                "Wake time/Wake timer/Wake At/Wake At: AM or PM: PM", "Wake time/Wake timer/Wake In:",
-                "Wake time/Wake timer/Wake In/Wake In: Days", "Wake time/Wake timer/Wake In/Wake In: Hours",
-                "Wake time/Wake timer/Wake In/Wake In: Minutes",
-                "Wake time/Wake timer/Wake In/Wake In: Seconds",
-                "Wake time/Wake timer/Wake In/Wake In: Reset", "Sleep timer on or off/Sleep Off",
-                "Sleep timer on or off/Sleep On",
+            { "Sleep timer on or off/Sleep Off",
                 "Repeat interval/Repeat Every:/Repeat Every/Repeat Every: Days",
                 "Repeat interval/Repeat Every:/Repeat Every/Repeat Every: Hours",
                 "Repeat interval/Repeat Every:/Repeat Every/Repeat Every: Minutes",
                 "Repeat interval/Repeat Every:/Repeat Every/Repeat Every: Seconds",
                 "Repeat interval/Repeat Every:/Repeat Every/Repeat Every: Reset",
-                "Wake timer on or off/Wake Off", "Wake timer on or off/Wake On",
-                "Link Wake On/Off with Sleep On/Off", "Sleep/Wake computer (requires authentication)",
-                "Sound Fade Time (seconds)", "Cancel", "Done" } },
+                "Wake timer on or off/Wake Off", "Link Wake On/Off with Sleep On/Off",
+                "Sleep/Wake computer (requires authentication)", "Sound Fade Time (seconds)", "Cancel",
+                "Done", "Sleep time/Sleep timer/Sleep At:", "Sleep time/Sleep timer/Sleep At/Sleep At: Days",
+                "Sleep time/Sleep timer/Sleep At/Sleep At: Hours",
+                "Sleep time/Sleep timer/Sleep At/Sleep At: Minutes",
+                "Sleep time/Sleep timer/Sleep At/Sleep At: Seconds",
+                "Sleep time/Sleep timer/Sleep At/Sleep At: AM or PM: PM",
+                "Sleep time/Sleep timer/Sleep In/Sleep In: Days",
+                "Sleep time/Sleep timer/Sleep In/Sleep In: Hours",
+                "Sleep time/Sleep timer/Sleep In/Sleep In: Minutes",
+                "Sleep time/Sleep timer/Sleep In/Sleep In: Seconds",
+                "Sleep time/Sleep timer/Sleep In/Sleep In: Reset", "Wake time/Wake timer/Wake In:",
+                "Wake time/Wake timer/Wake At/Wake At: Days", "Wake time/Wake timer/Wake At/Wake At: Hours",
+                "Wake time/Wake timer/Wake At/Wake At: Minutes",
+                "Wake time/Wake timer/Wake At/Wake At: Seconds",
+                "Wake time/Wake timer/Wake At/Wake At: AM or PM: PM",
+                "Wake time/Wake timer/Wake In/Wake In: Days", "Wake time/Wake timer/Wake In/Wake In: Hours",
+                "Wake time/Wake timer/Wake In/Wake In: Minutes",
+                "Wake time/Wake timer/Wake In/Wake In: Seconds",
+                "Wake time/Wake timer/Wake In/Wake In: Reset" },
+            { { 23, "Wake time/Wake timer/Wake At:" } } },
         { "mood play time", -1,
             { "Scheduled Moods", "The Mood start time/Timer/At:", "The Mood start time/Timer/At/At: Days",
                 "The Mood start time/Timer/At/At: Hours", "The Mood start time/Timer/At/At: Minutes",
                 "The Mood start time/Timer/At/At: Seconds", "The Mood start time/Timer/At/At: AM or PM: PM",
-                "The Mood start time/Timer/In:", "The Mood start time/Timer/In/In: Days",
-                "The Mood start time/Timer/In/In: Hours", "The Mood start time/Timer/In/In: Minutes",
-                "The Mood start time/Timer/In/In: Seconds", "The Mood start time/Timer/In/In: Reset",
+                "The Mood start time/Timer/In/In: Days", "The Mood start time/Timer/In/In: Hours",
+                "The Mood start time/Timer/In/In: Minutes", "The Mood start time/Timer/In/In: Seconds",
+                "The Mood start time/Timer/In/In: Reset",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Repeat Every: Days",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Repeat Every: Hours",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Repeat Every: Minutes",
@@ -159,8 +168,8 @@ const std::vector<TabCase>& tabCases()
                 "Play For At Least (seconds)", "Add: Bells at Evening", "Add or delete a scheduled Mood",
                 "Schedule Timer/Schedule Timer Off", "Cancel", "Done" } },
         { "mood timer", -1,
-            { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "In Order", "\u2713Marked: 0", "Change All",
-                "Timer On", "Cancel", "Done" } },
+            { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "Change All", "Timer On", "Cancel",
+                "Done" } },
         { "volumes", -1,
             { "Overall Volume", "Mute Overall Volume", "Change All Moods", "Instrument Volume",
                 "Mute Instrument Volume", "Soundfile Volume", "Mute Soundfile Volume", "Instrument Tempo" } },
@@ -176,16 +185,15 @@ const std::vector<TabCase>& tabCases()
                 "Themes List", "Moods List", "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood",
                 "Sleep off, Wake off", "No Moods Scheduled" } },
         // Each framed group read whole where it stands: the choice of the
-        // moods changes affect, then the Play Time, Pause Time and Fade Time
-        // boxes, each with its two sliders.
+        // moods changes affect (one stop, at the chosen one), then the Play
+        // Time, Pause Time and Fade Time boxes, each with its two sliders.
         { "mood editor", 2,
-            { "Soundfile changes affect This Mood", "Soundfile changes affect All Moods",
-                "Soundfile sound motion", "Soundfiles", "Add Soundfile(s)", "Delete Soundfiles(s)",
-                "+ Folder", "Clear All \u2713", "Soundfile Rel Vol", "Soundfile sounding (un-muted)",
-                "Soundfile Pan: centre", "Play Time Minimum (sec)", "Play Time Maximum (sec)",
-                "Play, Fade, Pause", "Pause Time Minimum (sec)", "Pause Time Maximum (sec)",
-                "Fade Time (sec)", "Individual Instrument Settings", "Shared Instrument Settings",
-                "Soundfile Settings" } },
+            { "Soundfile changes affect This Mood", "Soundfile sound motion", "Soundfiles",
+                "Add Soundfile(s)", "Delete Soundfiles(s)", "+ Folder", "Clear All \u2713",
+                "Soundfile Rel Vol", "Soundfile sounding (un-muted)", "Soundfile Pan: centre",
+                "Play Time Minimum (sec)", "Play Time Maximum (sec)", "Play, Fade, Pause",
+                "Pause Time Minimum (sec)", "Pause Time Maximum (sec)", "Fade Time (sec)",
+                "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" } },
 
         // A dialog box of Qt's kind.
         { "update", -1, { "Release Notes", "Skip This Version", "Remind Me Later", "Download Update" } },
@@ -215,7 +223,7 @@ const std::vector<TabCase>& tabCases()
                 "Instrument 1 Vol Var", "Instrument 2 Rel Vol", "Instrument 2 sounding (un-muted)",
                 "Instrument 2 Pan: centre", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
                 "Instrument 3 sounding (un-muted)", "Instrument 3 Pan: 100 right", "Instrument 3 Vol Var",
-                "Timing Mode BPM", "Timing Mode Sec", "Instrument 1 Time (sec / whole note)",
+                "Timing Mode Sec", "Instrument 1 Time (sec / whole note)",
                 "Instrument 2 Time (sec / whole note)", "Instrument 3 Time (sec / whole note)",
                 "Instrument 1 Note Multiplier: x1", "Instrument 2 Note Multiplier: x1",
                 "Instrument 3 Note Multiplier: x1", "Instrument 1 Note Rest Multiplier: x2",
@@ -271,6 +279,8 @@ TEST_P(TabOrder, ReachesEveryControlOnceInReadingOrder)
         back.prepend(placeOf(QApplication::focusWidget()));
     }
     expected.move(expected.size() - 1, 0);
+    for (const auto& [at, name] : c.heardBack)
+        expected[qsizetype(at)] = QString::fromUtf8(name);
     EXPECT_EQ(back, expected);
 }
 
@@ -282,6 +292,120 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// As a sheet opens, Tab goes on from the control that has the focus then,
+// round through the sheet in reading order, a group of radio buttons one
+// stop at its chosen button, and back to that control. The Sleep Timer opens
+// in its wake timer's "In:" field (the rig's wake timer counts "In:"),
+// whose row goes on before the rows below and the sleep timer above come
+// round after Done; the Mood Timer on its length, its three orders one stop.
+TEST(TabFromTheFirstFocus, GoesRoundTheSheetInReadingOrderAGroupOneStop)
+{
+    const auto timer = [](const char* who, const char* field, const char* part) {
+        return QStringLiteral("%1 time/%1 timer/%1 %2/%1 %2: %3")
+            .arg(QLatin1String(who), QLatin1String(field), QLatin1String(part));
+    };
+    const auto both = [&timer](const char* who) {
+        QStringList fields;
+        for (const char* part : { "Days", "Hours", "Minutes", "Seconds", "AM or PM: PM" })
+            fields << timer(who, "At", part);
+        for (const char* part : { "Days", "Hours", "Minutes", "Seconds", "Reset" })
+            fields << timer(who, "In", part);
+        return fields;
+    };
+    const QString repeat = QStringLiteral("Repeat interval/Repeat Every:/Repeat Every/Repeat Every: ");
+    QStringList sleepTimer { timer("Wake", "In", "Hours"), timer("Wake", "In", "Minutes"),
+        timer("Wake", "In", "Seconds"), timer("Wake", "In", "Reset"),
+        QStringLiteral("Sleep timer on or off/Sleep Off") };
+    for (const char* part : { "Days", "Hours", "Minutes", "Seconds", "Reset" })
+        sleepTimer << repeat + QLatin1String(part);
+    sleepTimer << QStringLiteral("Wake timer on or off/Wake Off")
+               << QStringLiteral("Link Wake On/Off with Sleep On/Off")
+               << QStringLiteral("Sleep/Wake computer (requires authentication)")
+               << QStringLiteral("Sound Fade Time (seconds)") << QStringLiteral("Cancel")
+               << QStringLiteral("Done") << QStringLiteral("Sleep time/Sleep timer/Sleep At:")
+               << both("Sleep") << QStringLiteral("Wake time/Wake timer/Wake In:") << both("Wake").mid(0, 6);
+    const struct {
+        const char* window;
+        QStringList round; // from the first focus, back to it
+    } cases[] = {
+        { "sleep timer", sleepTimer },
+        { "mood timer",
+            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("Shuffled"),
+                QStringLiteral("Change All"), QStringLiteral("Timer On"), QStringLiteral("Cancel"),
+                QStringLiteral("Done") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        ProgramRig rig;
+        ASSERT_TRUE(rig.started);
+        QWidget* window = openInFront(rig, c.window, -1);
+        ASSERT_NE(window, nullptr);
+        QStringList walked { placeOf(QApplication::focusWidget()) };
+        for (qsizetype i = 0; i < c.round.size(); ++i) {
+            key(Qt::Key_Tab);
+            walked << placeOf(QApplication::focusWidget());
+        }
+        EXPECT_EQ(walked, c.round + QStringList { c.round.front() });
+    }
+}
+
+// In the Mood Timer sheet the arrows move within its three orders and
+// choose as they go, and Tab leaves the group from where they stopped.
+TEST(TabFromTheFirstFocus, TheArrowsChooseWithinAGroupTabLeavesIt)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, "mood timer", -1);
+    ASSERT_NE(window, nullptr);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Shuffled"));
+    key(Qt::Key_Right);
+    EXPECT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("In Order"));
+    key(Qt::Key_Right);
+    QWidget* marked = QApplication::focusWidget();
+    EXPECT_EQ(placeOf(marked), QStringLiteral("\u2713Marked: 0"));
+    auto* chosen = qobject_cast<QAbstractButton*>(marked);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_TRUE(chosen->isChecked());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Change All"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), marked) << "back into the group at its chosen button";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"));
+}
+
+// The editor's drawn pair that chooses which moods soundfile changes affect
+// is one stop too: Down moves to "All Moods" and chooses it (a screen reader
+// hears it checked, the other not), Tab leaves the pair and Shift-Tab comes
+// back to the chosen one; Up goes back and chooses "This Mood" again.
+TEST(TabInTheEditor, TheArrowsChooseWithinADrawnPair)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, "mood editor", 2);
+    ASSERT_NE(window, nullptr);
+    QWidget* thisMood = control(window, QStringLiteral("Soundfile changes affect This Mood"));
+    QWidget* allMoods = control(window, QStringLiteral("Soundfile changes affect All Moods"));
+    ASSERT_NE(thisMood, nullptr);
+    ASSERT_NE(allMoods, nullptr);
+    const auto checked = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->state().checked; };
+    thisMood->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(checked(thisMood));
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), allMoods);
+    EXPECT_TRUE(checked(allMoods));
+    EXPECT_FALSE(checked(thisMood));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Soundfile sound motion"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), allMoods);
+    key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), thisMood);
+    EXPECT_TRUE(checked(thisMood));
+    EXPECT_FALSE(checked(allMoods));
+}
 
 // The mood editor made small shows its page through scroll bars: a control
 // Tab comes to scrolls into view, going down the page and up again.

@@ -193,18 +193,18 @@ std::vector<std::string> pressed(int times, Qt::Key key, Qt::KeyboardModifiers m
 }
 
 // Tab goes through the controls as they stand, line by line, from the
-// window holding the focus to the first, each radio button a stop of its own
-// whichever is chosen, past the notes that pass it on; Shift+Tab goes back
-// the same way, round to the last, and so do the arrows on a button. The
-// script area keeps Tab. Each way on a form of its own: a round leaves the
-// form's focus chain in reading order.
+// window holding the focus to the first, the two radio buttons one stop at
+// the chosen one, past the notes that pass it on; Shift+Tab goes back the
+// same way, round to the last, and so do the arrows on a button. The script
+// area keeps Tab. Each way on a form of its own: a round leaves the form's
+// focus chain in reading order.
 TEST_F(WindowKeyboardTest, TabGoesThroughTheControlsAsTheyStandAndAControlThatKeepsItHasIt)
 {
     ScrambledForm forward;
     ASSERT_TRUE(forward.open());
     ASSERT_EQ(focusName(), "(the window)");
-    const std::vector<std::string> order { "field", "Slow", "Fast", "notes", "Cancel", "OK", "script" };
-    EXPECT_EQ(pressed(7, Qt::Key_Tab), order);
+    const std::vector<std::string> order { "field", "Slow", "notes", "Cancel", "OK", "script" };
+    EXPECT_EQ(pressed(6, Qt::Key_Tab), order);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(focusName(), "script");
     EXPECT_EQ(forward.script->toPlainText().toStdString(), "\t");
@@ -216,8 +216,8 @@ TEST_F(WindowKeyboardTest, TabGoesThroughTheControlsAsTheyStandAndAControlThatKe
     ASSERT_EQ(focusName(), "OK");
     EXPECT_EQ(pressed(1, Qt::Key_Left), std::vector<std::string> { "Cancel" });
     EXPECT_EQ(pressed(1, Qt::Key_Right), std::vector<std::string> { "OK" });
-    const std::vector<std::string> backOrder { "Cancel", "notes", "Fast", "Slow", "field", "script" };
-    EXPECT_EQ(pressed(6, Qt::Key_Backtab, Qt::ShiftModifier), backOrder);
+    const std::vector<std::string> backOrder { "Cancel", "notes", "Slow", "field", "script" };
+    EXPECT_EQ(pressed(5, Qt::Key_Backtab, Qt::ShiftModifier), backOrder);
     EXPECT_TRUE(back.slow->isChecked()) << "Tab chooses nothing";
 }
 
@@ -246,22 +246,25 @@ TEST_F(WindowKeyboardTest, TabFollowsAControlThatMovedAndOneThatAppeared)
     auto* later
         = ScrambledForm::place(new QPushButton(QStringLiteral("Later"), &f.window), "Later", 110, 130);
     later->show();
-    const std::vector<std::string> order { "OK", "Slow", "Fast", "notes", "Cancel", "Later", "script" };
-    EXPECT_EQ(pressed(7, Qt::Key_Tab), order);
+    const std::vector<std::string> order { "OK", "Slow", "notes", "Cancel", "Later", "script" };
+    EXPECT_EQ(pressed(6, Qt::Key_Tab), order);
 }
 
 // Radio buttons that take the focus from Tab alone, in a group that
-// chooses one: Tab and Shift+Tab reach each of them whichever had the focus
-// before, and each stays a control a screen reader hears as focusable. An
-// exclusive button group and auto-exclusive buttons side by side alike.
-TEST_F(WindowKeyboardTest, EveryButtonOfAGroupThatChoosesOneKeepsItsTabStop)
+// chooses one, are one stop: Tab and Shift+Tab enter the group at the
+// chosen button (at the first one where none is chosen) and leave it from
+// wherever the arrows took the focus within it, and the arrows choose as
+// they move. Each button stays a control a screen reader hears as
+// focusable. An exclusive button group and auto-exclusive buttons side by
+// side alike.
+TEST_F(WindowKeyboardTest, AGroupThatChoosesOneIsOneStopEnteredAtItsChosenButton)
 {
     for (const bool grouped : { true, false }) {
         SCOPED_TRACE(grouped ? "a button group" : "auto-exclusive buttons");
         QWidget window;
         window.setObjectName(QStringLiteral("(the window)"));
         window.resize(300, 100);
-        ScrambledForm::place(new QLineEdit(&window), "field", 10, 10);
+        auto* field = ScrambledForm::place(new QLineEdit(&window), "field", 10, 10);
         QButtonGroup group(&window);
         std::vector<QRadioButton*> radios;
         for (const char* name : { "A", "B", "C" }) {
@@ -272,19 +275,32 @@ TEST_F(WindowKeyboardTest, EveryButtonOfAGroupThatChoosesOneKeepsItsTabStop)
                 group.addButton(radio);
             radios.push_back(radio);
         }
-        radios[1]->setChecked(true);
         ScrambledForm::place(new QPushButton(QStringLiteral("OK"), &window), "OK", 10, 70);
         WindowKeyboard::setUp(&window, {});
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        const std::vector<std::string> forward { "field", "A", "B", "C", "OK", "field" };
-        EXPECT_EQ(pressed(6, Qt::Key_Tab), forward);
-        const std::vector<std::string> back { "OK", "C", "B", "A", "field" };
-        EXPECT_EQ(pressed(5, Qt::Key_Backtab, Qt::ShiftModifier), back);
+
+        // None chosen: the first.
+        field->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(pressed(3, Qt::Key_Tab), (std::vector<std::string> { "A", "OK", "field" }));
+
+        radios[1]->setChecked(true);
+        EXPECT_EQ(pressed(3, Qt::Key_Tab), (std::vector<std::string> { "B", "OK", "field" }));
+        EXPECT_EQ(pressed(3, Qt::Key_Backtab, Qt::ShiftModifier),
+            (std::vector<std::string> { "OK", "B", "field" }));
+        EXPECT_TRUE(radios[1]->isChecked()) << "Tab chooses nothing";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(pressed(1, Qt::Key_Right), std::vector<std::string> { "C" });
+        EXPECT_TRUE(radios[2]->isChecked()) << "the arrow chooses";
+        EXPECT_EQ(pressed(1, Qt::Key_Tab), std::vector<std::string> { "OK" });
+        EXPECT_EQ(pressed(1, Qt::Key_Backtab, Qt::ShiftModifier), std::vector<std::string> { "C" });
+        EXPECT_EQ(pressed(2, Qt::Key_Left), (std::vector<std::string> { "B", "A" }));
+        EXPECT_TRUE(radios[0]->isChecked());
+        EXPECT_EQ(pressed(1, Qt::Key_Backtab, Qt::ShiftModifier), std::vector<std::string> { "field" });
         for (QRadioButton* radio : radios)
             EXPECT_TRUE(radio->focusPolicy() & Qt::TabFocus) << radio->objectName().toStdString();
-        EXPECT_TRUE(radios[1]->isChecked()) << "Tab chooses nothing";
     }
 }
 

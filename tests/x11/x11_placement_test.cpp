@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -213,6 +214,37 @@ TEST_F(X11PlacementTest, ASheetOpensCentredOverItsWindow)
         EXPECT_LE(std::abs(sheet.geometry().center().x() - parent->geometry().center().x()), 1);
         EXPECT_LE(std::abs(sheet.geometry().center().y() - parent->geometry().center().y()), 1);
     }
+}
+
+// A sheet whose size comes only once it shows (its layout settles on a
+// control that grows after the show) is placed for that size: centred over
+// its window and wholly on the screen, low as its window stands.
+TEST_F(X11PlacementTest, ASheetWhoseSizeComesLateIsCentredForItWhollyOnTheScreen)
+{
+    QWidget* parent = window(QRect(50, 600, 610, 369));
+    QWidget sheet(parent, Qt::Window);
+    sheet.setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* content = new QWidget(&sheet);
+    content->setMinimumSize(200, 100);
+    layout->addWidget(content);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    content->setMinimumSize(480, 560);
+    ASSERT_TRUE(QTest::qWaitFor([&sheet] { return sheet.height() >= 560; }, 3000));
+    const QRect available = kScreens.first().available;
+    EXPECT_TRUE(available.contains(sheet.geometry())) << sheet.geometry().x() << "," << sheet.geometry().y()
+                                                      << " " << sheet.width() << "x" << sheet.height();
+    EXPECT_LE((sheet.geometry().center() - parent->geometry().center()).manhattanLength(), 2)
+        << sheet.geometry().x() << "," << sheet.geometry().y() << " " << sheet.width() << "x"
+        << sheet.height();
+
+    // Moved by the program, it keeps its place as it grows again.
+    sheet.move(sheet.pos() + QPoint(-40, -30));
+    const QPoint moved = sheet.pos();
+    content->setMinimumSize(500, 580);
+    ASSERT_TRUE(QTest::qWaitFor([&sheet] { return sheet.height() >= 580; }, 3000));
+    EXPECT_EQ(sheet.pos(), moved);
 }
 
 TEST_F(X11PlacementTest, ADialogOpensCentredOverItsWindowOrItsScreen)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPoint>
 #include <QRect>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -164,6 +165,35 @@ protected:
         xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
         ASSERT_TRUE(server->gone(sheet.id)) << "Create a Mood did not close\n" << state();
     }
+    // The colour panel opened from the preferences' Windows page by the
+    // keyboard, closed by Escape (see the tests that call it).
+    void colourPanelByTheKeyboard(bool windowManager)
+    {
+        ASSERT_TRUE(startShown(QSize(1280, 800), windowManager));
+        const std::optional<ShownWindow> prefs
+            = open(main, QStringLiteral("ctrl+comma"), QStringLiteral("Preferences"));
+        ASSERT_TRUE(prefs) << "the preferences did not open\n" << state();
+        click(prefs->content.topLeft() + QPoint(142, 30)); // the Windows page's button
+        ASSERT_TRUE(server->waitFor(QStringLiteral("Preferences: Windows"))) << state();
+        tick(prefs->content.topLeft() + QPoint(106, 217)); // Allow Editing, which takes the focus
+        const std::vector<ShownWindow> before = server->windows();
+        xdotool({ QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space") });
+        const std::optional<ShownWindow> colours = newWindow(before, QStringLiteral("Colors"));
+        ASSERT_TRUE(colours) << "the colour panel did not open\n" << state();
+        EXPECT_TRUE(server->focused(colours->client, kWindowMs))
+            << "the colour panel did not take the keyboard\n"
+            << state();
+        xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+        EXPECT_TRUE(server->gone(colours->id)) << "Escape did not close the colour panel\n" << state();
+        EXPECT_TRUE(server->waitFor([&prefs](const ShownWindow& w) { return w.id == prefs->id; }, 0))
+            << "Escape closed the preferences\n"
+            << state();
+        EXPECT_TRUE(server->focused(prefs->client, kWindowMs))
+            << "the keyboard is not back in the preferences\n"
+            << state();
+        ASSERT_TRUE(quit());
+    }
+
     // The keyboard is back in the main window, as the server's input focus
     // has it.
     void expectKeyboardInMain(const char* after)
@@ -589,6 +619,57 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenO
             Raised { "ctrl+super+o", "the Add Picture File(s) dialog", "Add Picture File(s)" } })
         expectRaisedOver(*pictures, r, floating);
     ASSERT_TRUE(quit());
+}
+
+// Under a window manager, with the mood editor and Mood Play Time (a sheet
+// on the main window) open and no window that stays on top shown: the sheet
+// opens centred over the main window, wholly on the screen; the editor,
+// brought up by a click on its title bar, comes over it as any window does
+// over another program's dialog; and a click on its Edit menu opens that
+// menu and minimises nothing, the main window and the sheet still shown.
+TEST_F(ProgramWindowsTest, UnderAWindowManagerTheEditorComesOverASheetAndItsEditMenuMinimisesNothing)
+{
+    if (lacks("openbox"))
+        GTEST_SKIP() << "openbox is needed";
+    const QRect screen(0, 0, 1280, 800);
+    ASSERT_TRUE(startFramed(screen.size()));
+    const std::optional<ShownWindow> editor = open(main, QStringLiteral("ctrl+2"), QStringLiteral("Edit"));
+    ASSERT_TRUE(editor) << "the editor did not open\n" << state();
+    const std::optional<ShownWindow> sheet
+        = open(main, QStringLiteral("ctrl+u"), QStringLiteral("Mood Play Time"));
+    ASSERT_TRUE(sheet) << "Mood Play Time did not open\n" << state();
+    expectCentredOver(*sheet, main, screen);
+    ASSERT_TRUE(giveKeyboard(*editor));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->above(editor->id, sheet->id); }, kSettleMs))
+        << "the editor stays under Mood Play Time\n"
+        << state();
+    click(editor->content.topLeft() + QPoint(55, 9)); // its Edit menu
+    EXPECT_TRUE(server->menuShown(kWindowMs)) << "the Edit menu did not open\n" << state();
+    for (const ShownWindow& w : { main, *sheet })
+        EXPECT_TRUE(server->waitFor([&w](const ShownWindow& shown) { return shown.id == w.id; }, 0))
+            << w.title.toStdString() << " is no longer shown (minimised)\n"
+            << state();
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    press(*sheet, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(sheet->id)) << "Mood Play Time did not close\n" << state();
+    ASSERT_TRUE(quit());
+}
+
+// The colour panel opened from the preferences by the keyboard (Space on the
+// marquee colour's swatch, reached by Tab from Allow Editing) takes the
+// keyboard as it opens, and Escape closes it alone: the preferences stay,
+// with the keyboard. With no window manager and under one, each on a fresh
+// account (Allow Editing stays ticked from one run to the next).
+TEST_F(ProgramWindowsTest, WithoutAWindowManagerTheColourPanelTakesTheKeyboardAndEscapeClosesItAlone)
+{
+    colourPanelByTheKeyboard(false);
+}
+
+TEST_F(ProgramWindowsTest, UnderAWindowManagerTheColourPanelTakesTheKeyboardAndEscapeClosesItAlone)
+{
+    if (lacks("openbox"))
+        GTEST_SKIP() << "openbox is needed";
+    colourPanelByTheKeyboard(true);
 }
 
 // A termination request (a logout, `systemctl --user stop`) while the first

@@ -33,6 +33,11 @@ void Show(QWidget* over)
     }
     panel->show();
     panel->raise();
+    // It takes the keyboard as it opens, as the window it serves asked for
+    // it: a window manager may leave a new window of a program without it,
+    // and without one nothing else gives it (Qt asks for it once the window
+    // is on the screen). Escape then closes the panel alone.
+    panel->activateWindow();
 }
 
 void Close()

@@ -17,6 +17,7 @@ namespace NSColorPanel {
 QColorDialog* PanelRef();
 // Shows the panel for the window it serves: a child of that window, which it
 // stays above; opened (not already shown) it is centred over that window.
+// It takes the keyboard, shown or already there.
 void Show(QWidget* over = nullptr);
 void Close();
 bool Visible();

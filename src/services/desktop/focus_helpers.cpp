@@ -4,10 +4,14 @@
 #include "services/error_reporter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -16,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -67,17 +72,123 @@ bool choosesOne(const QAbstractButton* w)
     return w->autoExclusive();
 }
 
-// Each radio button is a stop of its own. Qt takes the TabFocus flag from
-// the other buttons of a group that chooses one whenever one of them gets
-// the focus (so that Tab goes to that one alone), and which of them that is
-// follows what the user does: for them only NoFocus counts, and Tab reaches
-// every button of the group the same way whatever is chosen.
-bool isTabStop(const QWidget* w)
+// The buttons Qt counts as the group of a button that chooses one
+// (QAbstractButton's own rule): the group's, or the auto-exclusive ones
+// beside it that belong to no group.
+QList<QAbstractButton*> groupOf(const QAbstractButton* button)
+{
+    if (button->group() != nullptr)
+        return button->group()->buttons();
+    QList<QAbstractButton*> mates;
+    if (QWidget* parent = button->parentWidget()) {
+        for (QAbstractButton* b : parent->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->autoExclusive() && b->group() == nullptr)
+                mates.append(b);
+        }
+    }
+    return mates;
+}
+
+// The drawn controls made a group that chooses one (SetChoiceGroup), each
+// with its group's members.
+using DrawnGroup = std::shared_ptr<QList<QPointer<QWidget>>>;
+QHash<const QWidget*, DrawnGroup>& drawnGroups()
+{
+    static QHash<const QWidget*, DrawnGroup> groups;
+    return groups;
+}
+
+// The members of w's group that chooses one: radio buttons (Qt's rule), or
+// drawn controls made one; none for any other control.
+QList<QWidget*> choiceMembers(const QWidget* w)
+{
+    QList<QWidget*> members;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        if (choosesOne(button))
+            for (QAbstractButton* b : groupOf(button))
+                if (b->isCheckable())
+                    members.append(b);
+        return members;
+    }
+    if (const auto found = drawnGroups().constFind(w); found != drawnGroups().constEnd())
+        for (const QPointer<QWidget>& m : std::as_const(**found))
+            if (m)
+                members.append(m);
+    return members;
+}
+
+bool inChoiceGroup(const QWidget* w)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return choosesOne(button);
+    return drawnGroups().contains(w);
+}
+
+// The member chosen: a radio button checked, a drawn control heard as
+// checked (as a screen reader hears it).
+bool isChosen(const QWidget* w)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->isChecked();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+    return iface != nullptr && iface->state().checked;
+}
+
+// Where a reader meets a control in its window: from the top, then from the left.
+bool readFirst(const QWidget* a, const QWidget* b)
+{
+    const QPoint pa = a->mapTo(a->window(), QPoint(0, 0));
+    const QPoint pb = b->mapTo(b->window(), QPoint(0, 0));
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+}
+
+// The members of the group that can take the focus, in reading order: on,
+// shown, in the control's window and taking some focus (Qt takes the
+// TabFocus flag from the other buttons of a group whenever one of them gets
+// the focus, so only NoFocus counts).
+QList<QWidget*> reachable(const QWidget* member)
+{
+    QList<QWidget*> found;
+    for (QWidget* m : choiceMembers(member)) {
+        if (m->isEnabled() && !m->isHidden() && m->focusPolicy() != Qt::NoFocus
+            && m->window() == member->window())
+            found.append(m);
+    }
+    std::stable_sort(found.begin(), found.end(), readFirst);
+    return found;
+}
+
+// Where the group stands in reading order: at its member a reader meets
+// first, whichever is chosen, so that a choice made on the way (a field
+// that chooses its mode as it gets the focus) moves no stop.
+const QWidget* groupPlace(const QWidget* member)
+{
+    const QList<QWidget*> members = reachable(member);
+    return members.isEmpty() ? nullptr : members.first();
+}
+
+// The one member by which Tab enters the group that chooses one: the
+// focused one while the focus is in the group, else the chosen one, else
+// the first a reader meets.
+const QWidget* groupEntry(const QWidget* member, const QWidget* focus)
+{
+    const QList<QWidget*> members = reachable(member);
+    if (members.contains(focus))
+        return focus;
+    for (const QWidget* m : members)
+        if (isChosen(m))
+            return m;
+    return members.isEmpty() ? nullptr : members.first();
+}
+
+// A group that chooses one is one stop, its entry (the arrows move within
+// it).
+bool isTabStop(const QWidget* w, const QWidget* focus)
 {
     if (!w->isEnabled() || w->focusProxy() != nullptr)
         return false;
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button != nullptr && choosesOne(button))
-        return w->focusPolicy() != Qt::NoFocus;
+    if (inChoiceGroup(w))
+        return w->focusPolicy() != Qt::NoFocus && groupEntry(w, focus) == w;
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
@@ -139,7 +250,14 @@ QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
         if (w == nullptr || w->isWindow() || w->isHidden())
             continue;
         Placed item { w->geometry(), {} };
-        if (isTabStop(w)) {
+        if (inChoiceGroup(w)) {
+            // The group's one stop, where it stands; its other members are
+            // neither stops nor backdrops.
+            if (groupPlace(w) != w)
+                continue;
+            if (const QWidget* entry = groupEntry(w, focused); entry != nullptr && isTabStop(entry, focused))
+                item.stops.append(const_cast<QWidget*>(entry));
+        } else if (isTabStop(w, focused)) {
             item.stops.append(w);
         } else {
             if (w == focused)
@@ -211,10 +329,10 @@ NextStop nextStop(QWidget* window, bool next)
     for (qsizetype step = 1; step <= n; ++step) {
         const qsizetype i = at < 0 ? (next ? step - 1 : n - step) : (at + (next ? step : n - step)) % n;
         QWidget* candidate = stops.at(i);
-        if (i != at && isTabStop(candidate))
+        if (i != at && isTabStop(candidate, focus))
             return { candidate, false };
     }
-    if (at >= 0 && isTabStop(stops.at(at)))
+    if (at >= 0 && isTabStop(stops.at(at), focus))
         return { stops.at(at), true };
     return {};
 }
@@ -254,21 +372,64 @@ void KeepGroupTabStops(QWidget* focused)
     auto* button = qobject_cast<QAbstractButton*>(focused);
     if (button == nullptr || !choosesOne(button))
         return;
-    // The buttons Qt counts as the group (QAbstractButton's own rule): the
-    // group's, or the auto-exclusive ones beside it that belong to no group.
-    QList<QAbstractButton*> mates;
-    if (button->group() != nullptr) {
-        mates = button->group()->buttons();
-    } else if (QWidget* parent = button->parentWidget()) {
-        for (QAbstractButton* b : parent->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
-            if (b->autoExclusive() && b->group() == nullptr)
-                mates.append(b);
-        }
-    }
-    for (QAbstractButton* mate : mates) {
+    for (QAbstractButton* mate : groupOf(button)) {
         if (mate != button && mate->isCheckable() && (mate->focusPolicy() & Qt::TabFocus) == 0)
             mate->setFocusPolicy(Qt::FocusPolicy(mate->focusPolicy() | Qt::TabFocus));
     }
+}
+
+void SetChoiceGroup(const QList<QWidget*>& members)
+{
+    auto group = std::make_shared<QList<QPointer<QWidget>>>();
+    for (QWidget* m : members) {
+        if (m == nullptr || qobject_cast<QAbstractButton*>(m) != nullptr)
+            continue;
+        group->append(m);
+        drawnGroups().insert(m, group);
+        QObject::connect(m, &QObject::destroyed, [m] { drawnGroups().remove(m); });
+    }
+}
+
+bool MoveWithinChoiceGroup(QWidget* focused, int key)
+{
+    return ErrorReporter::Guarded([&] {
+        if (focused == nullptr || qobject_cast<QAbstractButton*>(focused) != nullptr
+            || !drawnGroups().contains(focused))
+            return false;
+        bool next = true;
+        switch (key) {
+        case Qt::Key_Down:
+            break;
+        case Qt::Key_Up:
+            next = false;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Left: {
+            const QWidget* side = focused->parentWidget() != nullptr ? focused->parentWidget() : focused;
+            next = (key == Qt::Key_Right) != (side->layoutDirection() == Qt::RightToLeft);
+            break;
+        }
+        default:
+            return false;
+        }
+        const QList<QWidget*> members = reachable(focused);
+        const qsizetype at = members.indexOf(focused) + (next ? 1 : -1);
+        if (members.indexOf(focused) < 0 || at < 0 || at >= members.size())
+            return false;
+        QWidget* to = members.at(at);
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        // Chosen as a screen reader chooses it, by the code of its click.
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(to)) {
+            if (QAccessibleActionInterface* actions = iface->actionInterface()) {
+                const QStringList names = actions->actionNames();
+                if (names.contains(QAccessibleActionInterface::toggleAction()))
+                    actions->doAction(QAccessibleActionInterface::toggleAction());
+                else if (names.contains(QAccessibleActionInterface::pressAction()))
+                    actions->doAction(QAccessibleActionInterface::pressAction());
+            }
+        }
+        return true;
+    });
 }
 
 void TabIntoToolbar(QToolBar* toolbar, const QString& overflowName)
@@ -303,7 +464,7 @@ void PrepareTabInReadingOrder(QWidget* window, bool next)
         QWidget* stop = step.stop;
         // Qt passes over a widget without Qt::TabFocus, and takes the flag
         // from the other buttons of a group that chooses one whenever one of
-        // them gets the focus; each is a stop here all the same.
+        // them gets the focus, the one Tab enters the group by among them.
         if ((stop->focusPolicy() & Qt::TabFocus) == 0)
             stop->setFocusPolicy(Qt::FocusPolicy(stop->focusPolicy() | Qt::TabFocus));
         // Qt goes from the focused widget (the window itself where no

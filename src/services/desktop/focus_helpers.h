@@ -27,9 +27,11 @@ QList<QWidget*> WindowControls(QWidget* window);
 // ends); a panel, a group box or a page is read whole where it stands,
 // before what lies to its right. A Tab stop is a widget that takes the
 // focus from Tab (Qt::TabFocus in its policy), shows and is enabled; a
-// stop's own child widgets (a combo box's field) are parts of it. Each
-// radio button is a stop, whichever of its group is chosen (the arrows
-// still choose within the group, as Qt has it).
+// stop's own child widgets (a combo box's field) are parts of it. A group
+// of buttons that chooses one (radio buttons) is one stop, where its
+// chosen button stands: Tab enters it at that button (at the first a
+// reader meets where none is chosen, at the focused one while it has the
+// focus), and the arrows move and choose within it, as Qt has it.
 
 // Gives the focus to the next (or, for next false, the previous) stop after
 // the control that has it, round from the last to the first; from no focus
@@ -50,16 +52,33 @@ bool FocusNextInReadingOrder(QWidget* window, bool next);
 // handler.
 void PrepareTabInReadingOrder(QWidget* window, bool next);
 
-// Gives Tab back to the other checkable buttons of focused's group that
-// chooses one (an exclusive button group, or auto-exclusive buttons side by
-// side): Qt takes it from them whenever one of them gets the focus (so that
-// Tab goes to that one alone), which leaves a button that takes the focus
-// from Tab only with no focus at all, passed by in reading order and heard
-// by a screen reader as unfocusable; here each radio button is a stop of its
-// own. Called as the focus comes to a control, after Qt's own step
-// (WindowKeyboard::setUp does it in every window it sets up); for any other
-// control it does nothing.
+// Gives the TabFocus flag back to the other checkable buttons of focused's
+// group that chooses one (an exclusive button group, or auto-exclusive
+// buttons side by side): Qt takes it from them whenever one of them gets the
+// focus (so that Tab goes to that one alone), which leaves a button that
+// takes the focus from Tab only with no focus at all, heard by a screen
+// reader as unfocusable, and a button group's buttons out of reach of the
+// arrows (Qt moves them only to buttons that take the focus from Tab). The
+// group stays one stop in reading order all the same. Called as the focus
+// comes to a control, after Qt's own step (WindowKeyboard::setUp does it in
+// every window it sets up); for any other control it does nothing.
 void KeepGroupTabStops(QWidget* focused);
+
+// Makes drawn controls (no buttons of Qt's) one group that chooses one, as
+// radio buttons are: one Tab stop, where the first of them a reader meets
+// stands, entered at the chosen one (the one a screen reader hears as
+// checked); the arrows move the focus within the group and choose as they
+// go, by each control's own press (MoveWithinChoiceGroup). Set once, where
+// the controls are made; a control's membership ends with it.
+void SetChoiceGroup(const QList<QWidget*>& members);
+
+// For an arrow key pressed on a drawn control of such a group: the focus
+// goes to the group's next (Right, Down) or previous (Left, Up; mirrored
+// right to left) member in reading order, which is chosen. False, and
+// nothing happens, at either end of the group, for another key and for any
+// other control (Qt moves and chooses among its own radio buttons).
+// WindowKeyboard::setUp does it in every window it sets up.
+bool MoveWithinChoiceGroup(QWidget* focused, int key);
 
 // The toolbar's buttons take the focus from Tab as the window's other
 // buttons do (Qt makes a toolbar's buttons take none), those it holds now

@@ -155,11 +155,16 @@ protected:
         if (watched != m_window && watched != m_focus)
             return QObject::eventFilter(watched, event);
         switch (event->type()) {
-        case QEvent::KeyPress:
-            if (const std::optional<bool> next
-                = focusStep(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == m_focus
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                && GlobalMethods::MoveWithinChoiceGroup(m_focus, key->key()))
+                return true;
+            if (const std::optional<bool> next = focusStep(static_cast<QWidget*>(watched), key))
                 prepare(*next);
             break;
+        }
         case QEvent::Hide:
             // The whole window hiding moves no focus.
             if (watched == m_focus && m_window->isVisible())

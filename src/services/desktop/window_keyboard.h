@@ -18,7 +18,8 @@ class QWidget;
 // control that keeps Tab for itself (a text editor, a control whose
 // focusNextPrevChild or event takes it) still gets it. The order is worked
 // out only for those moves, never for keys and clicks that move no focus,
-// and each button of a group that chooses one keeps its Tab stop
+// and a group of buttons that chooses one is one stop, each of its buttons
+// kept focusable for the arrows and for screen readers
 // (GlobalMethods::KeepGroupTabStops). Nothing here touches a window that was
 // not handed to it. Main thread only.
 namespace WindowKeyboard {

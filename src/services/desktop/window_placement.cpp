@@ -232,6 +232,15 @@ class OpenPlacement : public QObject {
         QPointer<QWidget> window;
         std::optional<QRect> over;
     };
+    // A window centred as it opened, where it was last placed: until it is
+    // moved from there it is placed again for each size the program gives
+    // it (a layout that settles once it shows, a text that grows), so that
+    // it is centred and wholly on the screen at the size it has.
+    struct Centred {
+        QPointer<QWidget> window;
+        std::optional<QRect> over;
+        QPoint placedAt;
+    };
 
 public:
     explicit OpenPlacement(QObject* parent)
@@ -264,16 +273,26 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Hide) && watched->isWidgetType())
-            rememberFrame(static_cast<QWidget*>(watched), event->type() == QEvent::Hide);
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Hide) && watched->isWidgetType())
+            rememberFrame(static_cast<QWidget*>(watched), type == QEvent::Hide);
+        if (m_placing || !watched->isWidgetType()) {
+            if (type == QEvent::Expose && !m_unframed.isEmpty())
+                framed(watched);
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
         // Only shows the program asks for: restoring a minimised window is
         // the window system's (spontaneous) show and keeps its place.
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
-            && g_placeOnShow) {
-            auto* widget = static_cast<QWidget*>(watched);
+        if (type == QEvent::Show && !event->spontaneous() && g_placeOnShow) {
             if (isPlacedWindow(widget)) {
                 const Opening opening { widget, placesWindows() ? openingArea(widget) : std::nullopt };
+                m_placing = true;
                 placeOnOpen(widget);
+                m_placing = false;
+                dropCentred(widget);
+                if (opening.over)
+                    m_centred.append({ widget, opening.over, widget->geometry().topLeft() });
                 // A window that sizes itself as it shows (a message box does)
                 // is placed again for the size it takes, until the show is over.
                 m_opening = opening;
@@ -282,26 +301,99 @@ protected:
                 if (placesWindows() && hasOwnFrame(widget) && !isMapped(widget))
                     m_unframed.append(opening);
             }
-        } else if (event->type() == QEvent::Resize && m_opening.window != nullptr
-            && watched == m_opening.window.data()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            ErrorReporter::Guarded([this, widget] {
-                if (m_opening.over)
-                    centreOver(widget, *m_opening.over);
-            });
-            keepWhollyOnScreen(widget);
-        } else if (event->type() == QEvent::Expose && !m_unframed.isEmpty()) {
+        } else if (type == QEvent::Hide) {
+            dropCentred(widget);
+            forget(widget);
+        } else if (type == QEvent::Move) {
+            followMove(widget, event->spontaneous());
+        } else if (type == QEvent::Resize) {
+            resized(widget, event->spontaneous());
+        } else if (type == QEvent::Expose && !m_unframed.isEmpty()) {
             framed(watched);
         }
         return false;
     }
 
 private:
+    qsizetype centredAt(const QWidget* widget) const
+    {
+        for (qsizetype i = 0; i < m_centred.size(); ++i)
+            if (m_centred.at(i).window.data() == widget)
+                return i;
+        return -1;
+    }
+    void dropCentred(const QWidget* widget)
+    {
+        m_centred.removeIf(
+            [widget](const Centred& c) { return c.window.isNull() || c.window.data() == widget; });
+    }
+    bool isUnframed(const QWidget* widget) const
+    {
+        return std::any_of(m_unframed.begin(), m_unframed.end(),
+            [widget](const Opening& o) { return o.window.data() == widget; });
+    }
+
+    // Centred again over what it opened over (a sheet over its window as it
+    // stands now), then kept wholly on its screen.
+    void placeAgain(QWidget* widget, const std::optional<QRect>& over)
+    {
+        m_placing = true;
+        ErrorReporter::Guarded([widget, &over] {
+            if (isSheet(widget))
+                centreOver(widget, widget->parentWidget()->window()->frameGeometry());
+            else if (over)
+                centreOver(widget, *over);
+        });
+        keepWhollyOnScreen(widget);
+        m_placing = false;
+        if (const qsizetype at = centredAt(widget); at >= 0)
+            m_centred[at].placedAt = widget->geometry().topLeft();
+    }
+
+    // Moved from where it was placed, by the user (a window manager moves a
+    // window by its frame) or by the program, it keeps its new place; the
+    // window manager's own moves while it frames the window are not the
+    // user's.
+    void followMove(QWidget* widget, bool spontaneous)
+    {
+        const qsizetype at = centredAt(widget);
+        if (at < 0 || widget->geometry().topLeft() == m_centred.at(at).placedAt)
+            return;
+        if (spontaneous && isUnframed(widget)) {
+            framed(widget->windowHandle());
+            return;
+        }
+        m_centred.removeAt(at);
+    }
+
+    // A size the program gives a window that has not been moved from where
+    // it was centred; the user's resizes (the window manager's) keep its place.
+    void resized(QWidget* widget, bool spontaneous)
+    {
+        if (const qsizetype at = centredAt(widget); at >= 0) {
+            if (spontaneous || !widget->isVisible() || !isPlaceable(widget))
+                return;
+            if (widget->geometry().topLeft() != m_centred.at(at).placedAt && !isUnframed(widget)) {
+                m_centred.removeAt(at);
+                return;
+            }
+            placeAgain(widget, m_centred.at(at).over);
+            return;
+        }
+        if (m_opening.window != nullptr && widget == m_opening.window.data()) {
+            m_placing = true;
+            keepWhollyOnScreen(widget);
+            m_placing = false;
+        }
+    }
+
     // The window manager has mapped a window placed as it showed: with the
     // frame it really has (the first place counted another window's, or a
-    // position given for the frame was taken as the content's), a sheet is
-    // centred again and every window kept wholly on its screen. Without a
-    // window manager there is no frame, and the first place stands.
+    // position given for the frame was taken as the content's), a window
+    // centred as it opened is centred again and every window kept wholly on
+    // its screen. A frame not yet told is waited for, to the window's next
+    // exposure or move. Without a window manager there is no frame, and the
+    // first place stands.
     void framed(QObject* exposed)
     {
         forget(nullptr);
@@ -312,17 +404,14 @@ private:
                 continue;
             if (!isMapped(widget))
                 return;
-            m_unframed.removeAt(i);
-            if (!widget->isVisible() || measuredFrame(widget).isNull() || !isPlaceable(widget))
+            if (!widget->isVisible() || !isPlaceable(widget)) {
+                m_unframed.removeAt(i);
                 return;
-            ErrorReporter::Guarded([widget, &opening] {
-                // A sheet's window may have been framed meanwhile too.
-                if (isSheet(widget))
-                    centreOver(widget, widget->parentWidget()->window()->frameGeometry());
-                else if (opening.over)
-                    centreOver(widget, *opening.over);
-            });
-            keepWhollyOnScreen(widget);
+            }
+            if (measuredFrame(widget).isNull())
+                return;
+            m_unframed.removeAt(i);
+            placeAgain(widget, opening.over);
             return;
         }
     }
@@ -336,9 +425,13 @@ private:
     }
 
     bool m_pending = false;
+    // While the program itself places a window: the moves and sizes that
+    // come of it are its own.
+    bool m_placing = false;
     Opening m_opening;
     // Placed as they showed, their frame not yet told.
     QList<Opening> m_unframed;
+    QList<Centred> m_centred;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -449,6 +450,8 @@ void InstrumentPage::open()
         b->setToolTip(QStringLiteral("Toggles between note timing using seconds and BPM (Beats Per Minute)"));
         b->setAccessibleName(QStringLiteral("Timing Mode ") + b->TextLabel);
     }
+    // One Tab stop, the arrows choosing within it, as a pair of radio buttons.
+    GlobalMethods::SetChoiceGroup({ UseBPMbutton[0], UseBPMbutton[1] });
     // The note menus are built for the unit in use.
     isBPM = !m_edit.useBPM();
     for (int i = 0; i < 3; ++i) {

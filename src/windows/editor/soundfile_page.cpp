@@ -12,6 +12,7 @@
 #include "model/mood_column.h"
 #include "services/appearance.h"
 #include "services/asker.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/error_reporter.h"
 #include "services/file_chooser.h"
 #include "services/file_helpers.h"
@@ -655,7 +656,8 @@ void SoundfilePage::wire()
         SoundfileSweepButton, -1, { SoundfileMotionEnable },
         [] { return QStringLiteral("Soundfile Motion Enable"); }, allMoods);
 
-    // The all-moods switch: a pair of radio buttons.
+    // The all-moods switch: a pair of radio buttons, one Tab stop.
+    GlobalMethods::SetChoiceGroup({ SoundfileUseSelect[0], SoundfileUseSelect[1] });
     for (int k = 0; k < 2; ++k) {
         UndoableButtonCanvas* b = SoundfileUseSelect[size_t(k)];
         UndoableButtonCanvas* other = SoundfileUseSelect[size_t(1 - k)];

@@ -237,15 +237,16 @@ void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 // Tab is Sustain, so the focus goes round with Ctrl+Tab, in reading order,
 // from the keys area the window opens with and back to it, and the other
-// way with Ctrl+Shift+Tab. "On", "⌫" and "Clear All" are off while the
+// way with Ctrl+Shift+Tab; the instrument source's two radio buttons are
+// one stop, at the chosen one. "On", "⌫" and "Clear All" are off while the
 // editor does not show its scales page, and passed by.
 TEST_F(PianoKeyboardOnTheEngine, CtrlTabGoesRoundTheControlsInReadingOrder)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(heardFocus(), "Piano keys");
     // The pop-up is heard by the instrument it shows, as Qt reads a pop-up.
-    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "Current Mood", "All Instruments",
-        "Velocity", "Off", "Sustain", "Octave", "Musical Key: C", "Piano keys" };
+    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "All Instruments", "Velocity",
+        "Off", "Sustain", "Octave", "Musical Key: C", "Piano keys" };
     std::vector<std::string> walked;
     for (size_t i = 0; i < order.size(); ++i) {
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
@@ -295,7 +296,7 @@ TEST_F(PianoKeyboardOnTheEngine, TabIsSustainAndTheLettersPlayWhereNoControlTake
     EXPECT_EQ(notesPlayed(), 1) << "the pop-up's keys play nothing";
     EXPECT_EQ(KeyboardSettings::PianoOctave, 5) << "nor move the octave";
 
-    for (const char* control : { "Current Mood", "Sustain" }) {
+    for (const char* control : { "All Instruments", "Sustain" }) {
         while (heardFocus() != control && heardFocus() != "Piano keys")
             keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
         ASSERT_EQ(heardFocus(), control);
@@ -471,8 +472,8 @@ TEST_F(PianoKeyboardIntoScales, AScaleDeletedBeforeLeavesNoClearToUndoOnAnotherS
 // A click on a radio button (the instrument source's, the scale notes' Off
 // and On) chooses it and leaves the focus off it: Right then moves the
 // musical key, as from wherever else in the window the user clicked, and the
-// choice stays. Ctrl+Tab still reaches each of them, and a screen reader
-// hears each as focusable.
+// choice stays. Ctrl+Tab reaches each pair once, at the button chosen last,
+// and a screen reader hears each button as focusable.
 TEST_F(PianoKeyboardIntoScales, AClickOnARadioButtonLeavesTheArrowsMovingTheKey)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -497,7 +498,7 @@ TEST_F(PianoKeyboardIntoScales, AClickOnARadioButtonLeavesTheArrowsMovingTheKey)
     } while (walked.back() != "Piano keys" && walked.size() < 20);
     for (UndoableRadioButton* button : radios) {
         const std::string name = button->text().toStdString();
-        EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end()) << name << " is passed by";
+        EXPECT_EQ(std::count(walked.begin(), walked.end(), name), button->isChecked() ? 1 : 0) << name;
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(button)->state().focusable) << name;
     }
 }

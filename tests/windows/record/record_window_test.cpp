@@ -260,10 +260,14 @@ TEST(RecordWindowTest, TheKeyboardAloneChoosesAFileRecordsAndStops)
     };
     const QList<QWidget*> before = round();
     for (QWidget* w :
-        std::initializer_list<QWidget*> { rig.window.methodButton(0), rig.window.methodButton(1),
-            rig.window.sampleRateList(), rig.window.bitSizeButton(0), rig.window.compressorList(),
+        std::initializer_list<QWidget*> { rig.window.sampleRateList(), rig.window.compressorList(),
             rig.window.fileTypeList(), rig.window.timerCheck(), rig.window.lengthControl()->time(0) })
         EXPECT_TRUE(before.contains(w)) << qPrintable(w->accessibleName());
+    // Each pair of radio buttons is one stop, at its chosen button.
+    for (int i = 0; i < 2; ++i) {
+        for (QRadioButton* b : { rig.window.methodButton(i), rig.window.bitSizeButton(i) })
+            EXPECT_EQ(before.count(b), b->isChecked() ? 1 : 0) << qPrintable(b->accessibleName());
+    }
     EXPECT_FALSE(before.contains(buttonOf(rig.window, rig.window.recordAction()))) << "no file yet: Record is off";
 
     rig.choice = rig.path(QStringLiteral("Night"));

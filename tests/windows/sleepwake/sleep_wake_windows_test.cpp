@@ -328,10 +328,9 @@ TEST_F(SleepTimerWindowTest, TabGoesFromTheTimeFieldsToTheSheetsOtherControls)
     w.rtControl->repeatControl()->aButton()->setFocus(Qt::TabFocusReason);
     tab();
     EXPECT_EQ(QApplication::focusWidget(), w.WakeEventTimerOnOffButton[0]);
-    tab();
+    // Its On/Off pair is one stop.
     tab();
     EXPECT_EQ(QApplication::focusWidget(), w.LinkSleepWakeCheck);
-    tab(true);
     tab(true);
     tab(true);
     EXPECT_EQ(QApplication::focusWidget(), w.rtControl->repeatControl()->aButton());
