@@ -256,8 +256,9 @@ const std::vector<TextRow>& texts()
                 rig.preferences->startUp();
                 auto* slider = rig.preferences->existing()->findChild<SuperSlider*>(QStringLiteral("SaveDelaySuperSlider"));
                 act(slider, QAccessibleActionInterface::increaseAction());
-                // The value is the number drawn; its unit is drawn in the caption.
-                return { slider, QStringLiteral("Save Changes Delay (70 sec)"), QStringLiteral("70") };
+                // The value is the setting the caption draws, with its unit;
+                // the caption's other words name it.
+                return { slider, QStringLiteral("Save Changes Delay"), QStringLiteral("70 sec") };
             } },
         { "the mood timer's time on its slider",
             [](ProgramRig& rig) -> Heard {
@@ -266,7 +267,8 @@ const std::vector<TextRow>& texts()
                 setup.seconds = 300;
                 auto* sheet = rig.make<TimerSheet>(setup, rig.window.get());
                 sheet->show();
-                return { sheet->EventTimeSuperSlide, QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), {} };
+                return { sheet->EventTimeSuperSlide, QStringLiteral("Play Length"),
+                    QStringLiteral("05:00 (mm:ss)") };
             } },
         { "the recording message panel",
             [](ProgramRig& rig) -> Heard {
@@ -389,14 +391,14 @@ const std::vector<TextRow>& texts()
         { "a fade slider's caption, said once",
             [](ProgramRig& rig) -> Heard {
                 auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                return { prefs->fadeDnMoodVolTimeSlider, QStringLiteral("Volume Fade Down (5 sec)"),
-                    QStringLiteral("5") };
+                return { prefs->fadeDnMoodVolTimeSlider, QStringLiteral("Volume Fade Down"),
+                    QStringLiteral("5 sec") };
             } },
         { "the other fade slider's caption, said once",
             [](ProgramRig& rig) -> Heard {
                 auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up (5 sec)"),
-                    QStringLiteral("5") };
+                return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up"),
+                    QStringLiteral("5 sec") };
             } },
         { "the schedule button's two lines, read as the one phrase they make",
             [](ProgramRig& rig) -> Heard {
@@ -566,6 +568,11 @@ void expectReads(QAccessibleInterface* iface, const Reading& expected)
     EXPECT_EQ(iface->text(QAccessible::Name), expected.name);
     if (!expected.value.isNull()) {
         EXPECT_EQ(iface->text(QAccessible::Value), expected.value);
+        // What a screen reader says of a spin box: its text.
+        EXPECT_EQ(iface->role(), QAccessible::SpinBox);
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), expected.value);
     }
     QAccessibleValueInterface* value = iface->valueInterface();
     ASSERT_NE(value, nullptr);
@@ -597,22 +604,20 @@ const std::vector<ValueRow>& valueRows()
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
         { "an instrument's Pan, on the one pan scale, its side in words",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[1]; },
-            { QStringLiteral("Instrument 2 Pan: centre"), QStringLiteral("centre"), 0, -100, 100,
-                100.0 / 63 },
-            -50, { QStringLiteral("Instrument 2 Pan: 50 left"), QStringLiteral("50 left"), -50, -100, 100 } },
+            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
+            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("50 left"), -50, -100, 100 } },
         { "an instrument's Pan all the way to one side",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[0]; },
-            { QStringLiteral("Instrument 1 Pan: 100 left"), QStringLiteral("100 left"), -100, -100, 100 },
-            100,
-            { QStringLiteral("Instrument 1 Pan: 100 right"), QStringLiteral("100 right"), 100, -100, 100 } },
+            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
+            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 right"), 100, -100, 100 } },
         { "the soundfile's Pan, on the same scale",
             [editor](ProgramRig& rig) -> QWidget* {
                 EditMoodsWindow* w = editor(rig);
                 w->ChangePanels(2);
                 return w->soundfilePage->SoundfilePanKnob;
             },
-            { QStringLiteral("Soundfile Pan: centre"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
-            { QStringLiteral("Soundfile Pan: 35 right"), QStringLiteral("35 right"), 35, -100, 100 } },
+            { QStringLiteral("Soundfile Pan"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
+            { QStringLiteral("Soundfile Pan"), QStringLiteral("35 right"), 35, -100, 100 } },
         { "an instrument's Time slider, in the seconds it draws",
             [editor](
                 ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
@@ -625,20 +630,18 @@ const std::vector<ValueRow>& valueRows()
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<TimerSheet*>(openWindow(rig, "mood timer"))->EventTimeSuperSlide;
             },
-            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120,
-                1.0 / 6 },
-            1.5,
-            { QStringLiteral("Play Length (minutes): 01:30 (mm:ss)"), QStringLiteral("1.5"), 1.5, 0, 120 } },
+            { QStringLiteral("Play Length"), QStringLiteral("05:00 (mm:ss)"), 5, 0, 120, 1.0 / 6 }, 1.5,
+            { QStringLiteral("Play Length"), QStringLiteral("01:30 (mm:ss)"), 1.5, 0, 120 } },
         { "the piano's musical key, by the name drawn under it",
             [](ProgramRig& rig) -> QWidget* {
                 return named<SuperSlider>(openWindow(rig, "piano keyboard"), QStringLiteral("Musical Key"));
             },
-            { QStringLiteral("Musical Key: C"), QStringLiteral("C"), 0, 0, 11, 1 }, 2,
-            { QStringLiteral("Musical Key: D"), QStringLiteral("D"), 2 } },
+            { QStringLiteral("Musical Key"), QStringLiteral("C"), 0, 0, 11, 1 }, 2,
+            { QStringLiteral("Musical Key"), QStringLiteral("D"), 2 } },
         { "the editor's musical key, by the name drawn under it",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->sharedPage->KeySuperSlider; },
-            { QStringLiteral("Musical Key (base): C"), QStringLiteral("C"), 0, 0, 11, 1 }, 7,
-            { QStringLiteral("Musical Key (base): G"), QStringLiteral("G"), 7 } },
+            { QStringLiteral("Musical Key (base)"), QStringLiteral("C"), 0, 0, 11, 1 }, 7,
+            { QStringLiteral("Musical Key (base)"), QStringLiteral("G"), 7 } },
         { "the sleep timer's clock time, in its name",
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->sleepTimeControl->tod();
@@ -658,9 +661,9 @@ const std::vector<ValueRow>& valueRows()
 class EveryValue : public ::testing::TestWithParam<ValueRow> { };
 
 // A value is read as it is drawn: the number drawn, in the units drawn, its
-// range and step in them too, and what is not a plain number on screen in
-// the name as well. A number a screen reader sets is the drawn number, set
-// as the mouse sets it: one undo entry.
+// range and step in them too, and its words as drawn, with unit or side
+// ("50 left", "D"), the text a screen reader says. A number a screen reader
+// sets is the drawn number, set as the mouse sets it: one undo entry.
 TEST_P(EveryValue, IsReadAsDrawn)
 {
     const ScreenReader reader;

@@ -303,6 +303,8 @@ QStringList g_warnings;
 QStringList g_namesChanged;
 std::vector<std::pair<const QObject*, bool>> g_checksTold;
 std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
+std::vector<std::pair<const QObject*, QString>> g_valuesTold;
+QStringList g_focusTold;
 QtMessageHandler g_previousHandler = nullptr;
 
 void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -342,16 +344,30 @@ void readEvent(QAccessibleEvent* event)
             g_checksTold.emplace_back(event->object(), now.checked);
     }
     const QAccessible::Id id = QAccessible::uniqueId(iface);
-    const bool nameChanged = event->type() == QAccessible::NameChanged;
-    QTimer::singleShot(0, qApp, [id, nameChanged] {
+    const QAccessible::Event type = event->type();
+    const QPointer<QObject> object(event->object());
+    QTimer::singleShot(0, qApp, [id, type, object] {
         QAccessibleInterface* read = QAccessible::accessibleInterface(id);
         if (read == nullptr || !read->isValid())
             return;
         const QString name = read->text(QAccessible::Name);
         read->text(QAccessible::Value);
         read->state();
-        if (nameChanged)
+        if (type == QAccessible::NameChanged)
             g_namesChanged << name;
+        if (type == QAccessible::Focus) {
+            g_focusTold << QString::fromLatin1(
+                               QMetaEnum::fromType<QAccessible::Role>().valueToKey(read->role()))
+                    + QStringLiteral(": ") + name;
+        }
+        if (type == QAccessible::ValueChanged) {
+            QString said;
+            if (QAccessibleTextInterface* text = read->textInterface())
+                said = text->text(0, text->characterCount());
+            else if (QAccessibleValueInterface* value = read->valueInterface())
+                said = value->currentValue().toString();
+            g_valuesTold.emplace_back(object.data(), said);
+        }
     });
 }
 
@@ -363,6 +379,8 @@ ScreenReader::ScreenReader()
     g_namesChanged.clear();
     g_checksTold.clear();
     g_told.clear();
+    g_valuesTold.clear();
+    g_focusTold.clear();
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
     platformAccessibility(true);
@@ -405,10 +423,27 @@ std::vector<QAccessible::Event> ScreenReader::toldOf(const QWidget* widget) cons
     return told;
 }
 
+QStringList ScreenReader::valuesToldFor(const QWidget* widget) const
+{
+    QStringList told;
+    for (const auto& [object, said] : g_valuesTold) {
+        if (object == widget)
+            told << said;
+    }
+    return told;
+}
+
+QStringList ScreenReader::focusTold() const
+{
+    return g_focusTold;
+}
+
 void ScreenReader::forget()
 {
     g_checksTold.clear();
     g_told.clear();
+    g_valuesTold.clear();
+    g_focusTold.clear();
 }
 
 QString difference(const QString& expected, const QString& actual)

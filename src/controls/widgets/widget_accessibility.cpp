@@ -233,42 +233,6 @@ private:
     bool m_lastOwnCheck = false;
 };
 
-// ---- Text read whole: no caret, no selection, nothing to edit
-
-class ReadOnlyText : public QAccessibleTextInterface {
-public:
-    virtual QString wholeText() const = 0;
-
-    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int /*startOffset*/, int /*endOffset*/) override { }
-    void removeSelection(int /*selectionIndex*/) override { }
-    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override { }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int /*position*/) override { }
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString whole = wholeText();
-        startOffset = std::clamp(startOffset, 0, int(whole.size()));
-        endOffset = std::clamp(endOffset, startOffset, int(whole.size()));
-        return whole.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(wholeText().size()); }
-    QRect characterRect(int /*offset*/) const override { return {}; }
-    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
-    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
-    QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
-};
-
 // ---- The parts of a drawn control
 
 // One part of a control of parts: an element with no widget of its own,
@@ -371,7 +335,8 @@ public:
                 m_drawn->accessibleCaption(), widget()->toolTip(), choice);
             if (name.isEmpty())
                 name = m_drawn->accessibleText();
-            return withShownValue(name, m_drawn->accessibleShownValue());
+            // A value control's text says its value.
+            return setsValue() ? name : withShownValue(name, m_drawn->accessibleShownValue());
         }
         case QAccessible::Value:
             return m_drawn->accessibleValue();
@@ -383,7 +348,9 @@ public:
     QAccessible::Role role() const override
     {
         const QAccessible::Role role = m_drawn->accessibleRole();
-        return role == QAccessible::Button ? buttonRole(state()) : role;
+        if (role == QAccessible::Button)
+            return buttonRole(state());
+        return setsValue() ? QAccessible::SpinBox : role;
     }
 
     ~WidgetAccessibleInterface() override
@@ -439,7 +406,8 @@ public:
         double maximum = 0;
         if (type == QAccessible::ValueInterface && m_drawn->accessibleRange(value, minimum, maximum))
             return static_cast<QAccessibleValueInterface*>(this);
-        if (type == QAccessible::TextInterface && m_drawn->accessibleRole() == QAccessible::StaticText)
+        if (type == QAccessible::TextInterface
+            && (m_drawn->accessibleRole() == QAccessible::StaticText || setsValue()))
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
@@ -447,6 +415,8 @@ public:
     QString wholeText() const override
     {
         const QString value = m_drawn->accessibleValue();
+        if (setsValue())
+            return value.isEmpty() ? QString::number(range(0).toDouble()) : value;
         return value.isEmpty() ? m_drawn->accessibleCaption() : value;
     }
     QVariant currentValue() const override { return range(0); }
@@ -482,6 +452,14 @@ public:
     }
 
 private:
+    // A slider or a knob: a value the user sets, heard as a spin box whose
+    // text is the value as drawn (see AccessibleWidgetInfo).
+    bool setsValue() const
+    {
+        const QAccessible::Role role = m_drawn->accessibleRole();
+        return role == QAccessible::Slider || role == QAccessible::Dial;
+    }
+
     QVariant range(int which) const
     {
         double r[3] = { 0, 0, 0 };
@@ -1067,6 +1045,32 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 }
 
 } // namespace
+
+void ReadOnlyText::selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+QString ReadOnlyText::text(int startOffset, int endOffset) const
+{
+    const QString whole = wholeText();
+    startOffset = std::clamp(startOffset, 0, int(whole.size()));
+    endOffset = std::clamp(endOffset, startOffset, int(whole.size()));
+    return whole.mid(startOffset, endOffset - startOffset);
+}
+
+int ReadOnlyText::characterCount() const
+{
+    return int(wholeText().size());
+}
+
+QString ReadOnlyText::attributes(int /*offset*/, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
 
 QString asDrawn(const QString& caption)
 {

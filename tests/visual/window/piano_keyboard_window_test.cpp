@@ -244,8 +244,8 @@ TEST_F(PianoKeyboardOnTheEngine, CtrlTabGoesRoundTheControlsInReadingOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(heardFocus(), "Piano keys");
     // The pop-up is heard by the instrument it shows, as Qt reads a pop-up.
-    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "Current Mood", "All Instruments",
-        "Velocity", "Off", "Sustain", "Octave", "Musical Key: C", "Piano keys" };
+    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "Current Mood",
+        "All Instruments", "Velocity", "Off", "Sustain", "Octave", "Musical Key", "Piano keys" };
     std::vector<std::string> walked;
     for (size_t i = 0; i < order.size(); ++i) {
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
