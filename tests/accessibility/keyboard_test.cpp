@@ -1295,13 +1295,18 @@ INSTANTIATE_TEST_SUITE_P(Toggles, ToggleTold,
         ToggleCase { "mood timer", -1, "In Order", "Shuffled", QAccessible::RadioButton },
         // Drawn, heard as check boxes: the Mute lamp (heard on while
         // muted), the mood timer's button (on while the timer runs), a
-        // volume's mute switch, a switch, a pair that works as radio
-        // buttons.
+        // volume's mute switch, a switch.
         ToggleCase { "main window", -1, "Mute Overall Volume", nullptr, QAccessible::CheckBox },
         ToggleCase { "main window", -1, "Mood Timer: Play", nullptr, QAccessible::CheckBox },
         ToggleCase { "volumes", -1, "Mute Instrument Volume", nullptr, QAccessible::CheckBox },
         ToggleCase { "volumes", -1, "Change All Moods", nullptr, QAccessible::CheckBox },
-        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec", QAccessible::CheckBox },
+        // Drawn pairs of which one is pressed, heard as radio buttons: Space
+        // on the other presses it and lets this one go; Space on the
+        // pressed one leaves it pressed and tells nothing.
+        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec", QAccessible::RadioButton },
+        ToggleCase { "mood editor", 0, "Timing Mode Sec", nullptr, QAccessible::RadioButton, false },
+        ToggleCase { "mood editor", 2, "Soundfile changes affect All Moods",
+            "Soundfile changes affect This Mood", QAccessible::RadioButton },
         // A page tab, heard checked while its page shows; Space on the tab
         // of the page on show changes nothing.
         ToggleCase { "preferences", 0, "Windows", "General", QAccessible::PageTab },
