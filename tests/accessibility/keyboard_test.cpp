@@ -855,6 +855,78 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueSpoken,
         return name.toStdString();
     });
 
+// ---- The halves of a "+"/"-" pair --------------------------------------------------
+
+// Tab into a "+"/"-" pair: a screen reader is told the half the keys are on,
+// a push button named for what it adds or removes (the pair, a panel, is
+// only where it lies), then the other half at the next Tab; and the half's
+// own press adds, as its click does.
+struct PairCase {
+    const char* window;
+    int page;
+    const char* before; // the control Tab comes from
+    std::vector<const char*> halves; // told at each Tab, "+" first
+};
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    *os << c.window;
+}
+
+class PairHalves : public KeysOnTheProgram, public ::testing::WithParamInterface<PairCase> { };
+
+TEST_P(PairHalves, AreToldAsButtonsByTheirNames)
+{
+    const PairCase& c = GetParam();
+    ASSERT_TRUE(rig.started);
+    AccessibilityWalk::ScreenReader reader;
+    QWidget* before = focusOn(c.window, c.page, c.before);
+    ASSERT_NE(before, nullptr) << c.before;
+    AccessibilityWalk::settle();
+    for (const char* half : c.halves) {
+        SCOPED_TRACE(half);
+        reader.forget();
+        key(Qt::Key_Tab);
+        ASSERT_FALSE(reader.focusTold().isEmpty());
+        EXPECT_EQ(reader.focusTold().last(), QStringLiteral("Button: ") + QString::fromUtf8(half));
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << reader.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairHalves,
+    ::testing::Values(
+        // No row yet: the "-" is off, and Tab passes it by.
+        PairCase { "mood play time", -1, "Add: Bells at Evening", { "Add a Mood to the schedule" } },
+        PairCase { "preferences", 3, "Synthesizers", { "Add synths", "Remove synths" } }),
+    [](const ::testing::TestParamInfo<PairCase>& row) {
+        QString name = QString::fromLatin1(row.param.window);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// The "+" of the schedule's pair pressed by a screen reader, as the half
+// it is, adds the mood to the schedule as a click on it does.
+TEST_F(KeysOnTheProgram, APairsHalfIsPressedByItsOwnAction)
+{
+    ASSERT_TRUE(rig.started);
+    QWidget* pair = focusOn("mood play time", -1, "Add or delete a scheduled Mood");
+    ASSERT_NE(pair, nullptr);
+    QWidget* list = control(pair->window(), QStringLiteral("Scheduled Moods"));
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* rows = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(rows, nullptr);
+    const int before = rows->rowCount();
+    QAccessibleInterface* add = QAccessible::queryAccessibleInterface(pair)->child(0);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->role(), QAccessible::Button);
+    EXPECT_EQ(add->text(QAccessible::Name), QStringLiteral("Add a Mood to the schedule"));
+    ASSERT_NE(add->actionInterface(), nullptr);
+    ASSERT_TRUE(add->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    AccessibilityWalk::settle();
+    EXPECT_EQ(rows->rowCount(), before + 1);
+}
+
 class HeldKey : public KeysOnTheProgram, public ::testing::WithParamInterface<Arrival> {
 protected:
     void SetUp() override

@@ -1188,9 +1188,22 @@ void announcePartFocus(QWidget* widget, int part)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleEvent focus(widget, QAccessible::Focus);
-    focus.setChild(part);
-    QAccessible::updateAccessibility(&focus);
+    // Told once the event loop is back: Qt tells the focus coming to the
+    // widget itself after the widget's own focus handling, and a part told
+    // first would be taken back by that news of the whole control (a screen
+    // reader then says "panel" and nothing of the part). Told later, it is
+    // the last the reader hears, and Orca passes over the whole control's
+    // news, left behind by a newer one.
+    QPointer<QWidget> target(widget);
+    QTimer::singleShot(0, widget, [target, part] {
+        auto* drawn = dynamic_cast<AccessibleWidgetInfo*>(target.data());
+        if (target.isNull() || !target->hasFocus() || drawn == nullptr
+            || drawn->accessibleFocusedPart() != part)
+            return;
+        QAccessibleEvent focus(target.data(), QAccessible::Focus);
+        focus.setChild(part);
+        QAccessible::updateAccessibility(&focus);
+    });
 }
 
 void announcePartOnOff(QWidget* widget, int part)

@@ -244,6 +244,8 @@ void actLater(QWidget* widget, std::function<void()> act);
 // A control of parts (see AccessibleWidgetInfo) tells a screen reader that
 // the keys went to part `part`, and that a part was turned on or off: a
 // part draws no widget of its own whose focus and state Qt would announce.
+// The focus is told once the event loop is back, after Qt's news of the
+// focus coming to the control, and only if the part still has it then.
 void announcePartFocus(QWidget* widget, int part);
 void announcePartOnOff(QWidget* widget, int part);
 
