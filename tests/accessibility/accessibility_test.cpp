@@ -10,6 +10,7 @@
 #include "controls/drawn/text_fit.h"
 #include "controls/sliders/super_slider.h"
 #include "controls/widgets/led_display.h"
+#include "controls/widgets/progressbar_canvas.h"
 #include "core/timer_requests.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
@@ -1153,6 +1154,57 @@ TEST(PageTabs, ReturnOrEnterOnTheFocusedTabShowsItsPage)
         }
     }
 }
+
+// What a control is, as a screen reader hears it: its role (which it says
+// after the name, and by which it reads the control) and its name.
+struct RoleRow {
+    const char* what;
+    std::function<QWidget*(ProgramRig&)> element;
+    QAccessible::Role role;
+    const char* name; // the name it starts with
+};
+
+void PrintTo(const RoleRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class RoleOf : public ::testing::TestWithParam<RoleRow> { };
+
+TEST_P(RoleOf, WhatIsDrawn)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* element = GetParam().element(rig);
+    ASSERT_NE(element, nullptr);
+    settle();
+    QAccessibleInterface* iface = accessibleOf(element);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_STREQ(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()),
+        QMetaEnum::fromType<QAccessible::Role>().valueToKey(GetParam().role));
+    EXPECT_TRUE(iface->text(QAccessible::Name).startsWith(QString::fromUtf8(GetParam().name)))
+        << iface->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, RoleOf,
+    ::testing::Values(RoleRow { "the piano's keys, a panel that holds them",
+                          [](ProgramRig& rig) -> QWidget* {
+                              return named(openWindow(rig, "piano keyboard"), QStringLiteral("Piano keys"));
+                          },
+                          QAccessible::Grouping, "Piano keys" },
+        RoleRow { "the picture on show, named by what it shows",
+            [](ProgramRig& rig) -> QWidget* {
+                return static_cast<SceneWindow*>(openWindow(rig, "picture window"))->SceneCanvas;
+            },
+            QAccessible::Graphic, "Now Showing: " },
+        // Text, no progress bar: a screen reader calls out a progress bar's
+        // share in percent, which the bar never draws.
+        RoleRow { "the mood timer's bar, read as its play order and times",
+            [](ProgramRig& rig) -> QWidget* { return rig.window->MoodProgressbarCanvas; },
+            QAccessible::StaticText, "Play " }),
+    [](const ::testing::TestParamInfo<RoleRow>& row) { return std::to_string(row.index); });
 
 // Each of the sleep timer's time fields reads and sets its own value: the
 // "In" fields a duration, the "At" fields the clock time, as seconds from

@@ -172,11 +172,3 @@ QString ProgressbarCanvas::accessibleValue() const
         return {};
     return GlobalMethods::MinSec(mLastElapsed) + QStringLiteral(" of ") + GlobalMethods::MinSec(mTotalTime);
 }
-
-bool ProgressbarCanvas::accessibleRange(double& value, double& minimum, double& maximum) const
-{
-    minimum = 0;
-    maximum = std::max(0, mTotalTime);
-    value = TimerOn ? std::clamp<double>(mLastElapsed, 0, maximum) : 0;
-    return true;
-}
