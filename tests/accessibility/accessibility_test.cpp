@@ -12,6 +12,7 @@
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "core/timer_requests.h"
+#include "platform/colorpanel/color_panel.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include "services/desktop/message_boxes.h"
@@ -24,6 +25,7 @@
 #include "undo/widgets/save_prompt.h"
 #include "undo/widgets/undo_window.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -1205,6 +1207,35 @@ INSTANTIATE_TEST_SUITE_P(Controls, RoleOf,
             [](ProgramRig& rig) -> QWidget* { return rig.window->MoodProgressbarCanvas; },
             QAccessible::StaticText, "Play " }),
     [](const ::testing::TestParamInfo<RoleRow>& row) { return std::to_string(row.index); });
+
+// A colour swatch is heard checked while the colour panel it opened edits
+// its colour, and no longer once the panel has closed (its thicker frame
+// stays, marking the swatch clicked last, but the panel edits nothing then);
+// each change told once.
+TEST(ColourSwatch, IsCheckedWhileItsPanelIsOpen)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+    ASSERT_NE(prefs, nullptr);
+    prefs->PagePanel1->setCurrentIndex(1);
+    settle();
+    act(prefs->AllowColorSchemeEditingCheck, QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(prefs->AllowColorSchemeEditingCheck->isChecked());
+    QWidget* swatch = prefs->SchemeColorCanvas.at(0);
+    QAccessibleInterface* iface = accessibleOf(swatch);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_FALSE(iface->state().checked);
+    act(swatch, QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(NSColorPanel::Visible());
+    EXPECT_TRUE(iface->state().checked);
+    NSColorPanel::Close();
+    settle();
+    EXPECT_FALSE(iface->state().checked);
+    EXPECT_EQ(reader.checksToldFor(swatch), (std::vector<bool> { true, false }));
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
 
 // Each of the sleep timer's time fields reads and sets its own value: the
 // "In" fields a duration, the "At" fields the clock time, as seconds from
