@@ -336,8 +336,15 @@ void readEvent(QAccessibleEvent* event)
     QAccessibleInterface* iface = event->accessibleInterface();
     if (iface == nullptr || !iface->isValid())
         return;
-    iface->role();
+    const QAccessible::Role role = iface->role();
     g_told.emplace_back(event->object(), event->type());
+    // Qt's AT-SPI bridge takes a value change only from an element with a
+    // value, or a pop-up list; of any other it prints this and tells nothing.
+    if (event->type() == QAccessible::ValueChanged && iface->valueInterface() == nullptr
+        && role != QAccessible::ComboBox) {
+        g_warnings << QStringLiteral("ValueChanged event and no ValueInterface or ComboBox: ")
+                + iface->text(QAccessible::Name);
+    }
     if (event->type() == QAccessible::StateChanged) {
         const QAccessible::State now = iface->state();
         if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)

@@ -58,10 +58,9 @@ void ProgressbarCanvas::setElapsed(int seconds)
     if (seconds == mLastElapsed)
         return;
     mLastElapsed = seconds;
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, seconds);
-        QAccessible::updateAccessibility(&event);
-    }
+    // Painted, so the accessibility layer tells a screen reader the new
+    // time once it is drawn.
+    update();
 }
 
 void ProgressbarCanvas::UpdateProgressbar(QPainter& g, int elapsed)

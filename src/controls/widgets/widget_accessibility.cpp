@@ -190,10 +190,13 @@ private:
             QAccessibleEvent changed(m_widget, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
         }
-        // An element read as text tells of its new text; AT-SPI takes a
-        // value change only from an element with a numeric value.
+        // An element read as text tells of its new text. AT-SPI takes a
+        // value change only from an element with a numeric value, or from a
+        // pop-up list (Qt's bridge tells its new name and choice): of any
+        // other the bridge tells nothing and prints a warning.
         const bool readAsText = iface->textInterface() != nullptr && iface->valueInterface() == nullptr;
-        if (now.value != m_last.value && !readAsText) {
+        const bool takesValue = iface->valueInterface() != nullptr || iface->role() == QAccessible::ComboBox;
+        if (now.value != m_last.value && takesValue) {
             QAccessibleValueChangeEvent changed(m_widget, now.value);
             QAccessible::updateAccessibility(&changed);
         }
