@@ -10,7 +10,12 @@
 
 namespace {
 
-class AccessibleTimeControl final : public QAccessibleWidget, public QAccessibleValueInterface {
+// Each is a spin box whose text is its value as drawn ("08 hours", "9:00:00
+// PM"): screen readers say a spin box's text where they would say its bare
+// number (see widget_accessibility.h).
+class AccessibleTimeControl final : public QAccessibleWidget,
+                                    public QAccessibleValueInterface,
+                                    public ControlAccessibility::ReadOnlyText {
 public:
     explicit AccessibleTimeControl(TimeControl* c)
         : QAccessibleWidget(c, QAccessible::SpinBox)
@@ -23,8 +28,12 @@ public:
     {
         if (t == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
+
+    QString wholeText() const override { return control()->accessibleValue(); }
 
     // The owner's name with the time shown: "At: 9:30:00 PM", "Repeat
     // Every: 1 day".
@@ -95,7 +104,9 @@ private:
     }
 };
 
-class AccessibleTimeField final : public QAccessibleWidget, public QAccessibleValueInterface {
+class AccessibleTimeField final : public QAccessibleWidget,
+                                  public QAccessibleValueInterface,
+                                  public ControlAccessibility::ReadOnlyText {
 public:
     explicit AccessibleTimeField(TimeEditField* f)
         : QAccessibleWidget(f, QAccessible::SpinBox)
@@ -107,17 +118,23 @@ public:
     {
         if (t == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
 
     // The digits with their unit ("08 hours").
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            const QString unit = field()->unit.toLower();
-            return unit.isEmpty() ? field()->text() : field()->text() + QLatin1Char(' ') + unit;
-        }
+        if (t == QAccessible::Value)
+            return wholeText();
         return QAccessibleWidget::text(t);
+    }
+
+    QString wholeText() const override
+    {
+        const QString unit = field()->unit.toLower();
+        return unit.isEmpty() ? field()->text() : field()->text() + QLatin1Char(' ') + unit;
     }
 
     QVariant currentValue() const override { return TimeValueModel::fieldNumber(field()->text()); }

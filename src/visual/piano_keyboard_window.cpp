@@ -1,6 +1,7 @@
 #include "visual/piano_keyboard_window.h"
 
 #include "controls/widgets/control_keys.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "core/glimwaver_core.h"
 #include "platform/background_drag.h"
 #include "platform/window_toggles.h"
@@ -34,14 +35,19 @@ constexpr QRgb kKeyboardFill = 0xCCCCCC;
 
 // The grey rounded frame the keys lie on. While it has the focus the
 // computer keys play notes; a click on it or on a key gives it the focus,
-// and the focus mark rings it in the margin round the keys.
-class KeyboardArea : public QWidget {
+// and the focus mark rings it in the margin round the keys. Screen readers
+// hear it as the panel that holds the keys.
+class KeyboardArea : public QWidget, public AccessibleWidgetInfo {
 public:
     explicit KeyboardArea(QWidget* parent)
         : QWidget(parent)
     {
+        ControlAccessibility::install();
         setFocusPolicy(Qt::StrongFocus);
     }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleText() const override { return QStringLiteral("Piano keys"); }
 
 protected:
     void paintEvent(QPaintEvent*) override

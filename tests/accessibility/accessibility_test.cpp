@@ -10,7 +10,9 @@
 #include "controls/drawn/text_fit.h"
 #include "controls/sliders/super_slider.h"
 #include "controls/widgets/led_display.h"
+#include "controls/widgets/progressbar_canvas.h"
 #include "core/timer_requests.h"
+#include "platform/colorpanel/color_panel.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include "services/desktop/message_boxes.h"
@@ -23,6 +25,7 @@
 #include "undo/widgets/save_prompt.h"
 #include "undo/widgets/undo_window.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -256,8 +259,9 @@ const std::vector<TextRow>& texts()
                 rig.preferences->startUp();
                 auto* slider = rig.preferences->existing()->findChild<SuperSlider*>(QStringLiteral("SaveDelaySuperSlider"));
                 act(slider, QAccessibleActionInterface::increaseAction());
-                // The value is the number drawn; its unit is drawn in the caption.
-                return { slider, QStringLiteral("Save Changes Delay (70 sec)"), QStringLiteral("70") };
+                // The value is the setting the caption draws, with its unit;
+                // the caption's other words name it.
+                return { slider, QStringLiteral("Save Changes Delay"), QStringLiteral("70 sec") };
             } },
         { "the mood timer's time on its slider",
             [](ProgramRig& rig) -> Heard {
@@ -266,7 +270,8 @@ const std::vector<TextRow>& texts()
                 setup.seconds = 300;
                 auto* sheet = rig.make<TimerSheet>(setup, rig.window.get());
                 sheet->show();
-                return { sheet->EventTimeSuperSlide, QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), {} };
+                return { sheet->EventTimeSuperSlide, QStringLiteral("Play Length"),
+                    QStringLiteral("05:00 (mm:ss)") };
             } },
         { "the recording message panel",
             [](ProgramRig& rig) -> Heard {
@@ -389,14 +394,14 @@ const std::vector<TextRow>& texts()
         { "a fade slider's caption, said once",
             [](ProgramRig& rig) -> Heard {
                 auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                return { prefs->fadeDnMoodVolTimeSlider, QStringLiteral("Volume Fade Down (5 sec)"),
-                    QStringLiteral("5") };
+                return { prefs->fadeDnMoodVolTimeSlider, QStringLiteral("Volume Fade Down"),
+                    QStringLiteral("5 sec") };
             } },
         { "the other fade slider's caption, said once",
             [](ProgramRig& rig) -> Heard {
                 auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up (5 sec)"),
-                    QStringLiteral("5") };
+                return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up"),
+                    QStringLiteral("5 sec") };
             } },
         { "the schedule button's two lines, read as the one phrase they make",
             [](ProgramRig& rig) -> Heard {
@@ -566,6 +571,11 @@ void expectReads(QAccessibleInterface* iface, const Reading& expected)
     EXPECT_EQ(iface->text(QAccessible::Name), expected.name);
     if (!expected.value.isNull()) {
         EXPECT_EQ(iface->text(QAccessible::Value), expected.value);
+        // What a screen reader says of a spin box: its text.
+        EXPECT_EQ(iface->role(), QAccessible::SpinBox);
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), expected.value);
     }
     QAccessibleValueInterface* value = iface->valueInterface();
     ASSERT_NE(value, nullptr);
@@ -597,22 +607,20 @@ const std::vector<ValueRow>& valueRows()
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
         { "an instrument's Pan, on the one pan scale, its side in words",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[1]; },
-            { QStringLiteral("Instrument 2 Pan: centre"), QStringLiteral("centre"), 0, -100, 100,
-                100.0 / 63 },
-            -50, { QStringLiteral("Instrument 2 Pan: 50 left"), QStringLiteral("50 left"), -50, -100, 100 } },
+            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
+            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("50 left"), -50, -100, 100 } },
         { "an instrument's Pan all the way to one side",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[0]; },
-            { QStringLiteral("Instrument 1 Pan: 100 left"), QStringLiteral("100 left"), -100, -100, 100 },
-            100,
-            { QStringLiteral("Instrument 1 Pan: 100 right"), QStringLiteral("100 right"), 100, -100, 100 } },
+            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
+            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 right"), 100, -100, 100 } },
         { "the soundfile's Pan, on the same scale",
             [editor](ProgramRig& rig) -> QWidget* {
                 EditMoodsWindow* w = editor(rig);
                 w->ChangePanels(2);
                 return w->soundfilePage->SoundfilePanKnob;
             },
-            { QStringLiteral("Soundfile Pan: centre"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
-            { QStringLiteral("Soundfile Pan: 35 right"), QStringLiteral("35 right"), 35, -100, 100 } },
+            { QStringLiteral("Soundfile Pan"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
+            { QStringLiteral("Soundfile Pan"), QStringLiteral("35 right"), 35, -100, 100 } },
         { "an instrument's Time slider, in the seconds it draws",
             [editor](
                 ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
@@ -625,20 +633,18 @@ const std::vector<ValueRow>& valueRows()
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<TimerSheet*>(openWindow(rig, "mood timer"))->EventTimeSuperSlide;
             },
-            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120,
-                1.0 / 6 },
-            1.5,
-            { QStringLiteral("Play Length (minutes): 01:30 (mm:ss)"), QStringLiteral("1.5"), 1.5, 0, 120 } },
+            { QStringLiteral("Play Length"), QStringLiteral("05:00 (mm:ss)"), 5, 0, 120, 1.0 / 6 }, 1.5,
+            { QStringLiteral("Play Length"), QStringLiteral("01:30 (mm:ss)"), 1.5, 0, 120 } },
         { "the piano's musical key, by the name drawn under it",
             [](ProgramRig& rig) -> QWidget* {
                 return named<SuperSlider>(openWindow(rig, "piano keyboard"), QStringLiteral("Musical Key"));
             },
-            { QStringLiteral("Musical Key: C"), QStringLiteral("C"), 0, 0, 11, 1 }, 2,
-            { QStringLiteral("Musical Key: D"), QStringLiteral("D"), 2 } },
+            { QStringLiteral("Musical Key"), QStringLiteral("C"), 0, 0, 11, 1 }, 2,
+            { QStringLiteral("Musical Key"), QStringLiteral("D"), 2 } },
         { "the editor's musical key, by the name drawn under it",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->sharedPage->KeySuperSlider; },
-            { QStringLiteral("Musical Key (base): C"), QStringLiteral("C"), 0, 0, 11, 1 }, 7,
-            { QStringLiteral("Musical Key (base): G"), QStringLiteral("G"), 7 } },
+            { QStringLiteral("Musical Key (base)"), QStringLiteral("C"), 0, 0, 11, 1 }, 7,
+            { QStringLiteral("Musical Key (base)"), QStringLiteral("G"), 7 } },
         { "the sleep timer's clock time, in its name",
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->sleepTimeControl->tod();
@@ -658,9 +664,9 @@ const std::vector<ValueRow>& valueRows()
 class EveryValue : public ::testing::TestWithParam<ValueRow> { };
 
 // A value is read as it is drawn: the number drawn, in the units drawn, its
-// range and step in them too, and what is not a plain number on screen in
-// the name as well. A number a screen reader sets is the drawn number, set
-// as the mouse sets it: one undo entry.
+// range and step in them too, and its words as drawn, with unit or side
+// ("50 left", "D"), the text a screen reader says. A number a screen reader
+// sets is the drawn number, set as the mouse sets it: one undo entry.
 TEST_P(EveryValue, IsReadAsDrawn)
 {
     const ScreenReader reader;
@@ -1149,6 +1155,86 @@ TEST(PageTabs, ReturnOrEnterOnTheFocusedTabShowsItsPage)
             EXPECT_TRUE(tab->state().selected) << qPrintable(tab->text(QAccessible::Name));
         }
     }
+}
+
+// What a control is, as a screen reader hears it: its role (which it says
+// after the name, and by which it reads the control) and its name.
+struct RoleRow {
+    const char* what;
+    std::function<QWidget*(ProgramRig&)> element;
+    QAccessible::Role role;
+    const char* name; // the name it starts with
+};
+
+void PrintTo(const RoleRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class RoleOf : public ::testing::TestWithParam<RoleRow> { };
+
+TEST_P(RoleOf, WhatIsDrawn)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* element = GetParam().element(rig);
+    ASSERT_NE(element, nullptr);
+    settle();
+    QAccessibleInterface* iface = accessibleOf(element);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_STREQ(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()),
+        QMetaEnum::fromType<QAccessible::Role>().valueToKey(GetParam().role));
+    EXPECT_TRUE(iface->text(QAccessible::Name).startsWith(QString::fromUtf8(GetParam().name)))
+        << iface->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, RoleOf,
+    ::testing::Values(RoleRow { "the piano's keys, a panel that holds them",
+                          [](ProgramRig& rig) -> QWidget* {
+                              return named(openWindow(rig, "piano keyboard"), QStringLiteral("Piano keys"));
+                          },
+                          QAccessible::Grouping, "Piano keys" },
+        RoleRow { "the picture on show, named by what it shows",
+            [](ProgramRig& rig) -> QWidget* {
+                return static_cast<SceneWindow*>(openWindow(rig, "picture window"))->SceneCanvas;
+            },
+            QAccessible::Graphic, "Now Showing: " },
+        // Text, no progress bar: a screen reader calls out a progress bar's
+        // share in percent, which the bar never draws.
+        RoleRow { "the mood timer's bar, read as its play order and times",
+            [](ProgramRig& rig) -> QWidget* { return rig.window->MoodProgressbarCanvas; },
+            QAccessible::StaticText, "Play " }),
+    [](const ::testing::TestParamInfo<RoleRow>& row) { return std::to_string(row.index); });
+
+// A colour swatch is heard checked while the colour panel it opened edits
+// its colour, and no longer once the panel has closed (its thicker frame
+// stays, marking the swatch clicked last, but the panel edits nothing then);
+// each change told once.
+TEST(ColourSwatch, IsCheckedWhileItsPanelIsOpen)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+    ASSERT_NE(prefs, nullptr);
+    prefs->PagePanel1->setCurrentIndex(1);
+    settle();
+    act(prefs->AllowColorSchemeEditingCheck, QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(prefs->AllowColorSchemeEditingCheck->isChecked());
+    QWidget* swatch = prefs->SchemeColorCanvas.at(0);
+    QAccessibleInterface* iface = accessibleOf(swatch);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_FALSE(iface->state().checked);
+    act(swatch, QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(NSColorPanel::Visible());
+    EXPECT_TRUE(iface->state().checked);
+    NSColorPanel::Close();
+    settle();
+    EXPECT_FALSE(iface->state().checked);
+    EXPECT_EQ(reader.checksToldFor(swatch), (std::vector<bool> { true, false }));
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
 }
 
 // Each of the sleep timer's time fields reads and sets its own value: the

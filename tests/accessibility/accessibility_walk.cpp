@@ -303,6 +303,8 @@ QStringList g_warnings;
 QStringList g_namesChanged;
 std::vector<std::pair<const QObject*, bool>> g_checksTold;
 std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
+std::vector<std::pair<const QObject*, QString>> g_valuesTold;
+QStringList g_focusTold;
 QtMessageHandler g_previousHandler = nullptr;
 
 void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -334,24 +336,45 @@ void readEvent(QAccessibleEvent* event)
     QAccessibleInterface* iface = event->accessibleInterface();
     if (iface == nullptr || !iface->isValid())
         return;
-    iface->role();
+    const QAccessible::Role role = iface->role();
     g_told.emplace_back(event->object(), event->type());
+    // Qt's AT-SPI bridge takes a value change only from an element with a
+    // value, or a pop-up list; of any other it prints this and tells nothing.
+    if (event->type() == QAccessible::ValueChanged && iface->valueInterface() == nullptr
+        && role != QAccessible::ComboBox) {
+        g_warnings << QStringLiteral("ValueChanged event and no ValueInterface or ComboBox: ")
+                + iface->text(QAccessible::Name);
+    }
     if (event->type() == QAccessible::StateChanged) {
         const QAccessible::State now = iface->state();
         if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
             g_checksTold.emplace_back(event->object(), now.checked);
     }
     const QAccessible::Id id = QAccessible::uniqueId(iface);
-    const bool nameChanged = event->type() == QAccessible::NameChanged;
-    QTimer::singleShot(0, qApp, [id, nameChanged] {
+    const QAccessible::Event type = event->type();
+    const QPointer<QObject> object(event->object());
+    QTimer::singleShot(0, qApp, [id, type, object] {
         QAccessibleInterface* read = QAccessible::accessibleInterface(id);
         if (read == nullptr || !read->isValid())
             return;
         const QString name = read->text(QAccessible::Name);
         read->text(QAccessible::Value);
         read->state();
-        if (nameChanged)
+        if (type == QAccessible::NameChanged)
             g_namesChanged << name;
+        if (type == QAccessible::Focus) {
+            g_focusTold << QString::fromLatin1(
+                               QMetaEnum::fromType<QAccessible::Role>().valueToKey(read->role()))
+                    + QStringLiteral(": ") + name;
+        }
+        if (type == QAccessible::ValueChanged) {
+            QString said;
+            if (QAccessibleTextInterface* text = read->textInterface())
+                said = text->text(0, text->characterCount());
+            else if (QAccessibleValueInterface* value = read->valueInterface())
+                said = value->currentValue().toString();
+            g_valuesTold.emplace_back(object.data(), said);
+        }
     });
 }
 
@@ -363,6 +386,8 @@ ScreenReader::ScreenReader()
     g_namesChanged.clear();
     g_checksTold.clear();
     g_told.clear();
+    g_valuesTold.clear();
+    g_focusTold.clear();
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
     platformAccessibility(true);
@@ -405,10 +430,27 @@ std::vector<QAccessible::Event> ScreenReader::toldOf(const QWidget* widget) cons
     return told;
 }
 
+QStringList ScreenReader::valuesToldFor(const QWidget* widget) const
+{
+    QStringList told;
+    for (const auto& [object, said] : g_valuesTold) {
+        if (object == widget)
+            told << said;
+    }
+    return told;
+}
+
+QStringList ScreenReader::focusTold() const
+{
+    return g_focusTold;
+}
+
 void ScreenReader::forget()
 {
     g_checksTold.clear();
     g_told.clear();
+    g_valuesTold.clear();
+    g_focusTold.clear();
 }
 
 QString difference(const QString& expected, const QString& actual)

@@ -83,6 +83,13 @@ public:
     std::vector<bool> checksToldFor(const QWidget* widget) const;
     // The events told so far for the widget's element, in order.
     std::vector<QAccessible::Event> toldOf(const QWidget* widget) const;
+    // What a screen reader said of each value change told so far for the
+    // widget's element: the element's text (a spin box's, which it says),
+    // else its number, read once the program is back in its event loop.
+    QStringList valuesToldFor(const QWidget* widget) const;
+    // Each focus told so far, as the screen reader finds the element then:
+    // "role: name" ("Button: Add synths").
+    QStringList focusTold() const;
     // Forgets what was told so far.
     void forget();
 };

@@ -168,7 +168,7 @@ const std::vector<TabCase>& tabCases()
                 "Play For At Least (seconds)", "Add: Bells at Evening", "Add or delete a scheduled Mood",
                 "Schedule Timer/Schedule Timer Off", "Cancel", "Done" } },
         { "mood timer", -1,
-            { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "Change All", "Timer On", "Cancel",
+            { "Play Length", "Shuffled", "Change All", "Timer On", "Cancel",
                 "Done" } },
         { "volumes", -1,
             { "Overall Volume", "Mute Overall Volume", "Change All Moods", "Instrument Volume",
@@ -190,7 +190,7 @@ const std::vector<TabCase>& tabCases()
         { "mood editor", 2,
             { "Soundfile changes affect This Mood", "Soundfile sound motion", "Soundfiles",
                 "Add Soundfile(s)", "Delete Soundfiles(s)", "+ Folder", "Clear All \u2713",
-                "Soundfile Rel Vol", "Soundfile sounding (un-muted)", "Soundfile Pan: centre",
+                "Soundfile Rel Vol", "Soundfile sounding (un-muted)", "Soundfile Pan",
                 "Play Time Minimum (sec)", "Play Time Maximum (sec)", "Play, Fade, Pause",
                 "Pause Time Minimum (sec)", "Pause Time Maximum (sec)", "Fade Time (sec)",
                 "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" } },
@@ -200,12 +200,12 @@ const std::vector<TabCase>& tabCases()
         // A page, then the page buttons of the toolbar above it.
         { "preferences", 0,
             { "Check for a newer version at launch", "Number of Undo levels: No limit", "Show 'Help' tags",
-                "Auto Save Changes", "Pause audio recording if GlimWaver is paused",
-                "Save Changes Delay (60 sec)", "Ask before adding, deleting, or resetting",
-                "Volume Fade Down (5 sec)", "Show finger pointer over button and slider controls",
-                "Volume Fade Up (5 sec)", "Green \"+\" zooms main window full-screen", "Font Size",
-                "Restart sound every 24 hrs", "Use a log scale for volume sliders", "General", "Windows",
-                "Misc", "Synths", "Sleep/Wake" } },
+                "Auto Save Changes", "Pause audio recording if GlimWaver is paused", "Save Changes Delay",
+                "Ask before adding, deleting, or resetting", "Volume Fade Down",
+                "Show finger pointer over button and slider controls", "Volume Fade Up",
+                "Green \"+\" zooms main window full-screen", "Font Size", "Restart sound every 24 hrs",
+                "Use a log scale for volume sliders", "General", "Windows", "Misc", "Synths",
+                "Sleep/Wake" } },
         { "preferences", 3,
             { "Synthesizers", "Add or remove synths", "Add or remove synths", "Open Folder", "Refresh",
                 "General", "Windows", "Misc", "Synths", "Sleep/Wake" } },
@@ -219,10 +219,10 @@ const std::vector<TabCase>& tabCases()
                 "Instrument 2 Go back one Instrument", "Instrument 2 Instrument: Tubular bells",
                 "Instrument 2 Go forward one Instrument", "Instrument 3 Go back one Instrument",
                 "Instrument 3 Instrument: Tubular bells", "Instrument 3 Go forward one Instrument",
-                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan: 100 left",
+                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan",
                 "Instrument 1 Vol Var", "Instrument 2 Rel Vol", "Instrument 2 sounding (un-muted)",
-                "Instrument 2 Pan: centre", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
-                "Instrument 3 sounding (un-muted)", "Instrument 3 Pan: 100 right", "Instrument 3 Vol Var",
+                "Instrument 2 Pan", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
+                "Instrument 3 sounding (un-muted)", "Instrument 3 Pan", "Instrument 3 Vol Var",
                 "Timing Mode Sec", "Instrument 1 Time (sec / whole note)",
                 "Instrument 2 Time (sec / whole note)", "Instrument 3 Time (sec / whole note)",
                 "Instrument 1 Note Multiplier: x1", "Instrument 2 Note Multiplier: x1",
@@ -574,10 +574,9 @@ TEST_P(ValueKeys, TwoRunsWithTheFocusAwayBetweenThemAreUndoneOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
     ::testing::Values(ControlCase { "main window", -1, "Overall Volume" },
-        ControlCase { "volumes", -1, "Instrument Volume" },
-        ControlCase { "mood timer", -1, "Play Length (minutes): 05:00 (mm:ss)" },
+        ControlCase { "volumes", -1, "Instrument Volume" }, ControlCase { "mood timer", -1, "Play Length" },
         ControlCase { "mood editor", 0, "Instrument 1 Rel Vol" },
-        ControlCase { "mood editor", 0, "Instrument 2 Pan: centre" }),
+        ControlCase { "mood editor", 0, "Instrument 2 Pan" }),
     [](const ::testing::TestParamInfo<ControlCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
             + QString::fromLatin1(row.param.control);
@@ -587,10 +586,11 @@ INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
 
 // ---- A pan knob is heard on its side -------------------------------------------------
 
-// A pan knob turned by its keys is heard on its side, in words, in its name
-// (Qt's AT-SPI bridge passes a value on as a number only, so the name is
-// what a screen reader says of it); its value reads the same words, and its
-// number the one pan scale (-100 all the way left, 100 all the way right).
+// A pan knob turned by its keys is heard on its side, in words: it reads as
+// a spin box whose text is the side (a screen reader says a spin box's text,
+// where of a knob or a slider it says the bare number), its value reads the
+// same words, and its number the one pan scale (-100 all the way left, 100
+// all the way right).
 TEST(PanKnobs, TurnedByKeysAreHeardOnTheirSideInWords)
 {
     ProgramRig rig;
@@ -620,18 +620,20 @@ TEST(PanKnobs, TurnedByKeysAreHeardOnTheirSideInWords)
         QWidget* window = openInFront(rig, "mood editor", knob.page);
         ASSERT_NE(window, nullptr);
         // Tab to it, as a person does.
-        const QString centre = QString::fromLatin1(knob.name) + QStringLiteral(": centre");
-        for (int i = 0; i < 200 && placeOf(QApplication::focusWidget()) != centre; ++i)
+        const QString name = QString::fromLatin1(knob.name);
+        for (int i = 0; i < 200 && placeOf(QApplication::focusWidget()) != name; ++i)
             key(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
-        ASSERT_EQ(placeOf(focus), centre);
+        ASSERT_EQ(placeOf(focus), name);
         QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(focus);
         ASSERT_NE(heard, nullptr);
+        EXPECT_EQ(heard->role(), QAccessible::SpinBox);
         ASSERT_NE(heard->valueInterface(), nullptr);
+        ASSERT_NE(heard->textInterface(), nullptr);
         for (const Step& step : knob.steps) {
             key(step.key);
-            const QString name
-                = QString::fromLatin1(knob.name) + QStringLiteral(": ") + QLatin1String(step.words);
+            QAccessibleTextInterface* text = heard->textInterface();
+            EXPECT_EQ(text->text(0, text->characterCount()), QLatin1String(step.words));
             EXPECT_EQ(heard->text(QAccessible::Name), name);
             EXPECT_EQ(heard->text(QAccessible::Value), QLatin1String(step.words));
             EXPECT_NEAR(heard->valueInterface()->currentValue().toDouble(), step.number, 1e-9) << step.words;
@@ -911,6 +913,144 @@ protected:
 
     ProgramRig rig;
 };
+
+// ---- A value is said as it is drawn --------------------------------------------------
+
+// A value control, one key on it, and the value's words drawn after it.
+struct SpokenValue {
+    const char* window;
+    int page; // -1: the window has no pages
+    const char* control;
+    int key;
+    const char* before;
+    const char* after;
+};
+
+void PrintTo(const SpokenValue& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.control;
+}
+
+class ValueSpoken : public KeysOnTheProgram, public ::testing::WithParamInterface<SpokenValue> { };
+
+// A screen reader says a slider's or a knob's bare number ("1.2", "-100"),
+// and a spin box's text: each value control is read as a spin box whose text
+// is its value as drawn, with its unit or side, when the focus comes to it
+// and after a key changes it; the change is told once.
+TEST_P(ValueSpoken, AsDrawnWithItsUnitOrSide)
+{
+    const SpokenValue& c = GetParam();
+    ASSERT_TRUE(rig.started);
+    AccessibilityWalk::ScreenReader reader;
+    QWidget* control = focusOn(c.window, c.page, c.control);
+    ASSERT_NE(control, nullptr) << c.control;
+    AccessibilityWalk::settle();
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->role(), QAccessible::SpinBox);
+    QAccessibleTextInterface* text = heard->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.before));
+    reader.forget();
+    key(c.key);
+    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.after));
+    EXPECT_EQ(reader.valuesToldFor(control), QStringList { QString::fromUtf8(c.after) });
+    EXPECT_TRUE(reader.warnings().isEmpty()) << reader.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValueSpoken,
+    ::testing::Values(
+        // The time drawn over the track, not the minutes it is numbered in.
+        SpokenValue { "mood timer", -1, "Play Length", Qt::Key_Right, "05:00 (mm:ss)", "05:10 (mm:ss)" },
+        // The side, not -100 to 100.
+        SpokenValue { "mood editor", 0, "Instrument 1 Pan", Qt::Key_Right, "100 left", "98 left" },
+        // The key's name drawn under the track, not its number.
+        SpokenValue { "piano keyboard", -1, "Musical Key", Qt::Key_Right, "C", "C#" },
+        // The ordinal drawn, told once.
+        SpokenValue { "mood editor", 0, "Instrument 1 Base Octave", Qt::Key_Up, "4th", "5th" },
+        // The setting its caption draws, with its unit.
+        SpokenValue { "preferences", 0, "Save Changes Delay", Qt::Key_Right, "60 sec", "70 sec" },
+        // A time field's digits with their unit.
+        SpokenValue { "sleep timer", -1, "Sleep time/Sleep timer/Sleep At/Sleep At: Hours", Qt::Key_Up,
+            "08 hours", "09 hours" }),
+    [](const ::testing::TestParamInfo<SpokenValue>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
+            + QString::fromLatin1(row.param.control);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// ---- The halves of a "+"/"-" pair --------------------------------------------------
+
+// Tab into a "+"/"-" pair: a screen reader is told the half the keys are on,
+// a push button named for what it adds or removes (the pair, a panel, is
+// only where it lies), then the other half at the next Tab; and the half's
+// own press adds, as its click does.
+struct PairCase {
+    const char* window;
+    int page;
+    const char* before; // the control Tab comes from
+    std::vector<const char*> halves; // told at each Tab, "+" first
+};
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    *os << c.window;
+}
+
+class PairHalves : public KeysOnTheProgram, public ::testing::WithParamInterface<PairCase> { };
+
+TEST_P(PairHalves, AreToldAsButtonsByTheirNames)
+{
+    const PairCase& c = GetParam();
+    ASSERT_TRUE(rig.started);
+    AccessibilityWalk::ScreenReader reader;
+    QWidget* before = focusOn(c.window, c.page, c.before);
+    ASSERT_NE(before, nullptr) << c.before;
+    AccessibilityWalk::settle();
+    for (const char* half : c.halves) {
+        SCOPED_TRACE(half);
+        reader.forget();
+        key(Qt::Key_Tab);
+        ASSERT_FALSE(reader.focusTold().isEmpty());
+        EXPECT_EQ(reader.focusTold().last(), QStringLiteral("Button: ") + QString::fromUtf8(half));
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << reader.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, PairHalves,
+    ::testing::Values(
+        // No row yet: the "-" is off, and Tab passes it by.
+        PairCase { "mood play time", -1, "Add: Bells at Evening", { "Add a Mood to the schedule" } },
+        PairCase { "preferences", 3, "Synthesizers", { "Add synths", "Remove synths" } }),
+    [](const ::testing::TestParamInfo<PairCase>& row) {
+        QString name = QString::fromLatin1(row.param.window);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// The "+" of the schedule's pair pressed by a screen reader, as the half
+// it is, adds the mood to the schedule as a click on it does.
+TEST_F(KeysOnTheProgram, APairsHalfIsPressedByItsOwnAction)
+{
+    ASSERT_TRUE(rig.started);
+    QWidget* pair = focusOn("mood play time", -1, "Add or delete a scheduled Mood");
+    ASSERT_NE(pair, nullptr);
+    QWidget* list = control(pair->window(), QStringLiteral("Scheduled Moods"));
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* rows = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(rows, nullptr);
+    const int before = rows->rowCount();
+    QAccessibleInterface* add = QAccessible::queryAccessibleInterface(pair)->child(0);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->role(), QAccessible::Button);
+    EXPECT_EQ(add->text(QAccessible::Name), QStringLiteral("Add a Mood to the schedule"));
+    ASSERT_NE(add->actionInterface(), nullptr);
+    ASSERT_TRUE(add->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    AccessibilityWalk::settle();
+    EXPECT_EQ(rows->rowCount(), before + 1);
+}
 
 class HeldKey : public KeysOnTheProgram, public ::testing::WithParamInterface<Arrival> {
 protected:
@@ -1352,13 +1492,18 @@ INSTANTIATE_TEST_SUITE_P(Toggles, ToggleTold,
         ToggleCase { "mood timer", -1, "In Order", "Shuffled", QAccessible::RadioButton },
         // Drawn, heard as check boxes: the Mute lamp (heard on while
         // muted), the mood timer's button (on while the timer runs), a
-        // volume's mute switch, a switch, a pair that works as radio
-        // buttons.
+        // volume's mute switch, a switch.
         ToggleCase { "main window", -1, "Mute Overall Volume", nullptr, QAccessible::CheckBox },
         ToggleCase { "main window", -1, "Mood Timer: Play", nullptr, QAccessible::CheckBox },
         ToggleCase { "volumes", -1, "Mute Instrument Volume", nullptr, QAccessible::CheckBox },
         ToggleCase { "volumes", -1, "Change All Moods", nullptr, QAccessible::CheckBox },
-        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec", QAccessible::CheckBox },
+        // Drawn pairs of which one is pressed, heard as radio buttons: Space
+        // on the other presses it and lets this one go; Space on the
+        // pressed one leaves it pressed and tells nothing.
+        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec", QAccessible::RadioButton },
+        ToggleCase { "mood editor", 0, "Timing Mode Sec", nullptr, QAccessible::RadioButton, false },
+        ToggleCase { "mood editor", 2, "Soundfile changes affect All Moods",
+            "Soundfile changes affect This Mood", QAccessible::RadioButton },
         // A page tab, heard checked while its page shows; Space on the tab
         // of the page on show changes nothing.
         ToggleCase { "preferences", 0, "Windows", "General", QAccessible::PageTab },

@@ -434,8 +434,9 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
     };
     // A pop-up button is heard with the entry it shows.
     const Case cases[] = {
-        { w.instrumentPage->InstVolKnob[1], QAccessible::Dial, QStringLiteral("Instrument 2 Rel Vol") },
-        { w.instrumentPage->OctaveSuperSlider[0], QAccessible::Slider,
+        // Knobs and sliders read as spin boxes, whose text is their value.
+        { w.instrumentPage->InstVolKnob[1], QAccessible::SpinBox, QStringLiteral("Instrument 2 Rel Vol") },
+        { w.instrumentPage->OctaveSuperSlider[0], QAccessible::SpinBox,
             QStringLiteral("Instrument 1 Base Octave") },
         { w.instrumentPage->InstSelectButton[2], QAccessible::ComboBox,
             QStringLiteral("Instrument 3 Instrument: ") + w.instrumentPage->InstSelectButton[2]->Caption() },

@@ -194,9 +194,13 @@ TEST(SuperSliderWidget, AccessibleSlider)
     s.SetValue(30);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&s);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->role(), QAccessible::Slider);
+    // Heard as a spin box, whose text a screen reader says: the value as
+    // drawn, with its unit.
+    EXPECT_EQ(a->role(), QAccessible::SpinBox);
     EXPECT_EQ(a->text(QAccessible::Name), "Volume");
     EXPECT_EQ(a->text(QAccessible::Value), "30%");
+    ASSERT_NE(a->textInterface(), nullptr);
+    EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), "30%");
     QAccessibleValueInterface* v = a->valueInterface();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->minimumValue().toInt(), 0);
@@ -268,9 +272,11 @@ TEST(RotaryKnobWidget, AccessibleDial)
     k.SetValue(25);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&k);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->role(), QAccessible::Dial);
+    EXPECT_EQ(a->role(), QAccessible::SpinBox);
     EXPECT_EQ(a->text(QAccessible::Name), "Rel Vol");
     EXPECT_EQ(a->text(QAccessible::Value), "50%");
+    ASSERT_NE(a->textInterface(), nullptr);
+    EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), "50%");
     // The number read and set is the one drawn: twice the value, in %.
     EXPECT_EQ(a->valueInterface()->currentValue().toDouble(), 50);
     EXPECT_EQ(a->valueInterface()->maximumValue().toDouble(), 200);

@@ -160,7 +160,8 @@ TEST_F(SwatchTest, DisabledIsGreyWithoutFrameAndTakesNoClick)
 }
 
 // Heard as a check box (a button with an on/off state): checked while it is
-// the swatch clicked last, as its thicker frame shows.
+// the swatch clicked last, as its thicker frame shows, and the colour panel
+// its owner opened on it is open; not once the owner says it has closed.
 TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
 {
     swatches[0]->setAccessibleName("Window background colour");
@@ -176,7 +177,12 @@ TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     EXPECT_TRUE(swatches[0]->IsSelected());
+    EXPECT_FALSE(face->state().checked) << "no panel edits it";
+    swatches[0]->setPanelOpen(true);
     EXPECT_TRUE(face->state().checked);
+    swatches[0]->setPanelOpen(false);
+    EXPECT_TRUE(swatches[0]->IsSelected());
+    EXPECT_FALSE(face->state().checked);
 }
 
 // Tab reaches a swatch and Space clicks it, as its press does.

@@ -101,7 +101,9 @@ TEST(ProgressbarCanvas, OwnerDrawsThroughPaintAndLongModeIsShortened)
 
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
     ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+    // Read as the text it draws, no share in percent.
+    EXPECT_EQ(iface->role(), QAccessible::StaticText);
+    EXPECT_EQ(iface->valueInterface(), nullptr);
     EXPECT_TRUE(iface->text(QAccessible::Name).startsWith(QStringLiteral("Show 12345")));
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("00:50 of 01:40"));
 }

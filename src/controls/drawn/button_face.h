@@ -34,7 +34,9 @@ struct ButtonFace {
     bool addBorder = true;
     int borderThickness = 1;
     QString TextLabel; // main label of the text symbol
-    int ButtonType = 0; // 0 push button, 1 toggle, 2 latch
+    // 0 push button, 1 toggle, 2 latch: one of buttons that choose one (a
+    // click sets it, the owner clears the others), heard as a radio button.
+    int ButtonType = 0;
     bool ShowIcon = false; // pop-up indicator at the right edge of the text symbol
     double ShadeAmount = 0.45;
     bool addShadow = true;

@@ -58,9 +58,17 @@ public:
 
     ButtonCanvas* button() const { return static_cast<ButtonCanvas*>(widget()); }
 
-    // A toggle, a latch or a lamp heard with its on/off state; a push button
-    // and a face named by what it does next (Pause, Play) as buttons.
-    QAccessible::Role role() const override { return ControlAccessibility::buttonRole(state()); }
+    // A toggle or a lamp heard with its on/off state; a latch as the radio
+    // button it is, one of buttons that choose one, which a click on it
+    // leaves chosen (a check box would promise a second click takes it
+    // back); a push button and a face named by what it does next (Pause,
+    // Play) as buttons.
+    QAccessible::Role role() const override
+    {
+        if (isLatch())
+            return QAccessible::RadioButton;
+        return ControlAccessibility::buttonRole(state());
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -154,6 +162,14 @@ private:
     // A play-state face with no other name says its state in its name
     // ("Play" while paused), so it is no toggle besides.
     bool namedByFace() const { return playStateFace(symbolOf(button())) && givenName().isEmpty(); }
+
+    // Its on/off state is its Value, which a click sets and another button
+    // clears.
+    bool isLatch() const
+    {
+        const ButtonCanvas* b = button();
+        return b->ButtonType == 2 && !namedByFace() && !b->accessibleChecked().has_value();
+    }
 };
 
 class AccessibleTicker final : public QAccessibleWidget {

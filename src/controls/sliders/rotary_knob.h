@@ -64,7 +64,6 @@ public:
     QString accessibleText() const override { return QStringLiteral("Knob"); }
     QString accessibleCaption() const override { return model().Label; }
     QString accessibleValue() const override { return model().isPan() ? model().panText() : Caption(); }
-    QString accessibleShownValue() const override { return model().isPan() ? model().panText() : QString(); }
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
     double accessibleStep() const override { return model().drawnStep(); }
     bool setAccessibleNumber(double value) override;

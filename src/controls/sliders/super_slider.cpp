@@ -330,29 +330,40 @@ void SuperSlider::paintEvent(QPaintEvent*)
     });
 }
 
+void SuperSlider::setCaption(const QString& caption, const QString& value)
+{
+    model().Label = caption;
+    m_captionValue = value;
+    update();
+}
+
 QString SuperSlider::accessibleCaption() const
 {
     const SliderModel& m = model();
-    return m.HasLabel ? m.Label : QString();
+    if (!m.HasLabel)
+        return {};
+    if (m_captionValue.isEmpty() || !m.Label.contains(m_captionValue))
+        return m.Label;
+    // The caption less its value, and less the brackets that held it.
+    QString rest = m.Label;
+    rest.remove(m_captionValue);
+    rest.remove(QStringLiteral("()"));
+    return rest.simplified();
 }
 
 QString SuperSlider::accessibleValue() const
 {
-    if (const QString name = accessibleShownValue(); !name.isEmpty())
-        return name;
     const SliderModel& m = model();
+    if (!m_valueNames.isEmpty() && m.valueScaleFactor != 0.0) {
+        const long step = std::lround(m.stepOf(m.value())) - m.Minimum;
+        if (step >= 0 && step < m_valueNames.size())
+            return m_valueNames.at(qsizetype(step));
+    }
+    if (!m_captionValue.isEmpty() && m.Label.contains(m_captionValue))
+        return m_captionValue;
     // The box's text where the slider shows one; otherwise the number drawn,
-    // its units in the caption when drawn at all.
-    return m.showValue ? m.valueBoxText() : QString::number(m.drawnNumber());
-}
-
-QString SuperSlider::accessibleShownValue() const
-{
-    const SliderModel& m = model();
-    if (m_valueNames.isEmpty() || m.valueScaleFactor == 0.0)
-        return {};
-    const long step = std::lround(m.stepOf(m.value())) - m.Minimum;
-    return step >= 0 && step < m_valueNames.size() ? m_valueNames.at(qsizetype(step)) : QString();
+    // with the units the slider has for it ("120 sec").
+    return m.showValue ? m.valueBoxText() : QString::number(m.drawnNumber()) + m.units;
 }
 
 bool SuperSlider::accessibleRange(double& value, double& minimum, double& maximum) const

@@ -63,15 +63,19 @@ public:
     // SliderModel::drawnNumber), the drawn number with its range; setting it
     // is a click on the track there, increase and decrease are wheel notches.
     // A slider whose owner draws a name for each step beside the track (the
-    // key names under a key slider) is read with that name, in its name
-    // too: "Musical Key: D". The names go from Minimum up; none: the steps
-    // are read as numbers.
+    // key names under a key slider) is read with that name ("D"). The names
+    // go from Minimum up; none: the steps are read as numbers.
     void setAccessibleValueNames(const QStringList& names) { m_valueNames = names; }
+    // The caption the slider draws (model().Label), which also draws its
+    // value: all of it ("01:00 (mm:ss)" over a play length's track) or the
+    // part `value` of it ("60 sec" of "Save Changes Delay (60 sec)"). That
+    // part is heard as the value, the rest (less its brackets) in the name.
+    // Repaints.
+    void setCaption(const QString& caption, const QString& value);
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
     QString accessibleText() const override { return QStringLiteral("Slider"); }
     QString accessibleCaption() const override;
     QString accessibleValue() const override;
-    QString accessibleShownValue() const override;
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
     double accessibleStep() const override { return model().drawnStep(); }
     bool setAccessibleNumber(double value) override;
@@ -118,4 +122,5 @@ private:
     bool m_pressed = false;
     QPoint m_wheelRest; // angle delta short of a whole notch
     QStringList m_valueNames;
+    QString m_captionValue;
 };

@@ -13,10 +13,10 @@ QImage renderColorSwatch(QSize size, qreal dpr, const QColor& color, bool enable
 
 // A small clickable colour field. The swatch clicked last among all swatches
 // of the program shows the thicker frame. Screen readers hear it as a
-// button holding its colour, checked while it is the one clicked last (a
-// check box, as every button with an on/off state), and press it as a
-// click does; Tab focuses it, and Space then clicks it
-// (ControlKeys). Main thread only.
+// button holding its colour, checked while the colour panel its owner
+// opens edits its colour (a check box, as every button with an on/off
+// state), and press it as a click does; Tab focuses it, and Space then
+// clicks it (ControlKeys). Main thread only.
 class colorSelectCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
@@ -35,6 +35,12 @@ public:
 
     // What a mouse-down does, also for assistive technology's press.
     void Click(QPoint at);
+
+    // Whether the colour panel is open on this swatch's colour, as its owner
+    // (which opens and closes the panel) says: heard as checked only then,
+    // and only while it is the swatch clicked last. Its thicker frame stays
+    // after the panel closes, but it then edits nothing.
+    void setPanelOpen(bool open);
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return QStringLiteral("Colour swatch"); }
@@ -67,4 +73,5 @@ private:
     int m_imClicked = 0;
     int m_myHandle = -999;
     bool m_isEnabled = true;
+    bool m_panelOpen = false;
 };

@@ -155,7 +155,8 @@ void AddRemoveButtons::focusInEvent(QFocusEvent* event)
     else if (event->reason() == Qt::BacktabFocusReason)
         mFocusHalf = mRemoveEnabled ? Half::Remove : Half::Add;
     QWidget::focusInEvent(event);
-    // Qt tells of the pair; a screen reader hears the half.
+    // Qt tells of the pair once this returns; a screen reader hears the half,
+    // told after that.
     ControlAccessibility::announcePartFocus(this, accessibleFocusedPart());
 }
 

@@ -58,10 +58,9 @@ void ProgressbarCanvas::setElapsed(int seconds)
     if (seconds == mLastElapsed)
         return;
     mLastElapsed = seconds;
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, seconds);
-        QAccessible::updateAccessibility(&event);
-    }
+    // Painted, so the accessibility layer tells a screen reader the new
+    // time once it is drawn.
+    update();
 }
 
 void ProgressbarCanvas::UpdateProgressbar(QPainter& g, int elapsed)
@@ -171,12 +170,4 @@ QString ProgressbarCanvas::accessibleValue() const
     if (!TimerOn)
         return {};
     return GlobalMethods::MinSec(mLastElapsed) + QStringLiteral(" of ") + GlobalMethods::MinSec(mTotalTime);
-}
-
-bool ProgressbarCanvas::accessibleRange(double& value, double& minimum, double& maximum) const
-{
-    minimum = 0;
-    maximum = std::max(0, mTotalTime);
-    value = TimerOn ? std::clamp<double>(mLastElapsed, 0, maximum) : 0;
-    return true;
 }

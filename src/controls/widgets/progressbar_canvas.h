@@ -15,8 +15,10 @@ class QPainter;
 // owner's slot draws it with UpdateProgressbar and DisplayMode on the painter
 // it is given (a direct connection, so the painter is alive). Screen readers
 // hear the mode text as its name and the time last shown (or given with
-// setElapsed) as its value. The colour scheme's recolouring sets its colour
-// by name (setColor). Main thread only.
+// setElapsed) as its value, read as text ("00:10 of 01:00"): it is no
+// progress bar to them, which they would call out in percent every few
+// seconds while the timer runs, in numbers the bar never draws. The colour
+// scheme's recolouring sets its colour by name (setColor). Main thread only.
 class ProgressbarCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
@@ -58,12 +60,11 @@ public:
     // The elapsed part's width in a bar w pixels wide.
     int fillWidth(int width, int elapsed) const;
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return QStringLiteral("Progress"); }
     // The play mode it draws ("Play In Order").
     QString accessibleCaption() const override;
     QString accessibleValue() const override;
-    bool accessibleRange(double& value, double& minimum, double& maximum) const override;
 
 Q_SIGNALS:
     void Paint(QPainter& g);

@@ -190,10 +190,13 @@ private:
             QAccessibleEvent changed(m_widget, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
         }
-        // An element read as text tells of its new text; AT-SPI takes a
-        // value change only from an element with a numeric value.
+        // An element read as text tells of its new text. AT-SPI takes a
+        // value change only from an element with a numeric value, or from a
+        // pop-up list (Qt's bridge tells its new name and choice): of any
+        // other the bridge tells nothing and prints a warning.
         const bool readAsText = iface->textInterface() != nullptr && iface->valueInterface() == nullptr;
-        if (now.value != m_last.value && !readAsText) {
+        const bool takesValue = iface->valueInterface() != nullptr || iface->role() == QAccessible::ComboBox;
+        if (now.value != m_last.value && takesValue) {
             QAccessibleValueChangeEvent changed(m_widget, now.value);
             QAccessible::updateAccessibility(&changed);
         }
@@ -231,42 +234,6 @@ private:
     bool m_known = false;
     Heard m_last;
     bool m_lastOwnCheck = false;
-};
-
-// ---- Text read whole: no caret, no selection, nothing to edit
-
-class ReadOnlyText : public QAccessibleTextInterface {
-public:
-    virtual QString wholeText() const = 0;
-
-    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = 0;
-    }
-    int selectionCount() const override { return 0; }
-    void addSelection(int /*startOffset*/, int /*endOffset*/) override { }
-    void removeSelection(int /*selectionIndex*/) override { }
-    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override { }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int /*position*/) override { }
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString whole = wholeText();
-        startOffset = std::clamp(startOffset, 0, int(whole.size()));
-        endOffset = std::clamp(endOffset, startOffset, int(whole.size()));
-        return whole.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(wholeText().size()); }
-    QRect characterRect(int /*offset*/) const override { return {}; }
-    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
-    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
-    QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
 };
 
 // ---- The parts of a drawn control
@@ -371,7 +338,8 @@ public:
                 m_drawn->accessibleCaption(), widget()->toolTip(), choice);
             if (name.isEmpty())
                 name = m_drawn->accessibleText();
-            return withShownValue(name, m_drawn->accessibleShownValue());
+            // A value control's text says its value.
+            return setsValue() ? name : withShownValue(name, m_drawn->accessibleShownValue());
         }
         case QAccessible::Value:
             return m_drawn->accessibleValue();
@@ -383,7 +351,9 @@ public:
     QAccessible::Role role() const override
     {
         const QAccessible::Role role = m_drawn->accessibleRole();
-        return role == QAccessible::Button ? buttonRole(state()) : role;
+        if (role == QAccessible::Button)
+            return buttonRole(state());
+        return setsValue() ? QAccessible::SpinBox : role;
     }
 
     ~WidgetAccessibleInterface() override
@@ -439,7 +409,8 @@ public:
         double maximum = 0;
         if (type == QAccessible::ValueInterface && m_drawn->accessibleRange(value, minimum, maximum))
             return static_cast<QAccessibleValueInterface*>(this);
-        if (type == QAccessible::TextInterface && m_drawn->accessibleRole() == QAccessible::StaticText)
+        if (type == QAccessible::TextInterface
+            && (m_drawn->accessibleRole() == QAccessible::StaticText || setsValue()))
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
@@ -447,6 +418,8 @@ public:
     QString wholeText() const override
     {
         const QString value = m_drawn->accessibleValue();
+        if (setsValue())
+            return value.isEmpty() ? QString::number(range(0).toDouble()) : value;
         return value.isEmpty() ? m_drawn->accessibleCaption() : value;
     }
     QVariant currentValue() const override { return range(0); }
@@ -482,6 +455,14 @@ public:
     }
 
 private:
+    // A slider or a knob: a value the user sets, heard as a spin box whose
+    // text is the value as drawn (see AccessibleWidgetInfo).
+    bool setsValue() const
+    {
+        const QAccessible::Role role = m_drawn->accessibleRole();
+        return role == QAccessible::Slider || role == QAccessible::Dial;
+    }
+
     QVariant range(int which) const
     {
         double r[3] = { 0, 0, 0 };
@@ -1068,6 +1049,32 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 
 } // namespace
 
+void ReadOnlyText::selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+QString ReadOnlyText::text(int startOffset, int endOffset) const
+{
+    const QString whole = wholeText();
+    startOffset = std::clamp(startOffset, 0, int(whole.size()));
+    endOffset = std::clamp(endOffset, startOffset, int(whole.size()));
+    return whole.mid(startOffset, endOffset - startOffset);
+}
+
+int ReadOnlyText::characterCount() const
+{
+    return int(wholeText().size());
+}
+
+QString ReadOnlyText::attributes(int /*offset*/, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
+}
+
 QString asDrawn(const QString& caption)
 {
     QString shown;
@@ -1184,9 +1191,22 @@ void announcePartFocus(QWidget* widget, int part)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleEvent focus(widget, QAccessible::Focus);
-    focus.setChild(part);
-    QAccessible::updateAccessibility(&focus);
+    // Told once the event loop is back: Qt tells the focus coming to the
+    // widget itself after the widget's own focus handling, and a part told
+    // first would be taken back by that news of the whole control (a screen
+    // reader then says "panel" and nothing of the part). Told later, it is
+    // the last the reader hears, and Orca passes over the whole control's
+    // news, left behind by a newer one.
+    QPointer<QWidget> target(widget);
+    QTimer::singleShot(0, widget, [target, part] {
+        auto* drawn = dynamic_cast<AccessibleWidgetInfo*>(target.data());
+        if (target.isNull() || !target->hasFocus() || drawn == nullptr
+            || drawn->accessibleFocusedPart() != part)
+            return;
+        QAccessibleEvent focus(target.data(), QAccessible::Focus);
+        focus.setChild(part);
+        QAccessible::updateAccessibility(&focus);
+    });
 }
 
 void announcePartOnOff(QWidget* widget, int part)

@@ -32,17 +32,21 @@ class QWidget;
 // A value is read as it is drawn: the number a screen reader reads is the
 // number the control draws, in the units it draws it in (its range and step
 // in those units too), and a number set through the layer is that drawn
-// number. A value drawn as something other than a plain number (a key's
-// name, a time of day) is heard in the name too, after the caption
-// ("Musical Key: D"), as a caption that carries its setting already is
-// ("Window Opacity (100%)"). A value is never outside its own range.
+// number. A value is never outside its own range. A control whose value the
+// user sets (a slider, a knob: role Slider or Dial) is heard as a spin box
+// whose text is its value in the words it is drawn in ("100 left", "3 sec",
+// "D", "01:00 (mm:ss)"): screen readers say a spin box's text, where they
+// say a slider's bare number ("-100", "1.2") both when the focus comes to it
+// and at each change (Orca reads a value's words only from an object
+// attribute, which Qt 6.4's AT-SPI bridge does not send). That text is the
+// value's, so the name holds the caption without it ("Musical Key").
 class AccessibleWidgetInfo {
 public:
     virtual ~AccessibleWidgetInfo() = default;
 
     // A control heard as text (StaticText: an LED clock, a text box) also
     // offers its text as a label's is read: its value, or its caption when
-    // it has no value.
+    // it has no value. Slider and Dial are heard as a spin box (see above).
     virtual QAccessible::Role accessibleRole() const = 0;
     // The name for a control that neither draws a caption nor was named by
     // its window (a textless control still needs one).
@@ -56,9 +60,12 @@ public:
     // where there is none or the window's name says its words already,
     // after that name ("AM or PM: PM"), as Qt's pop-up lists are heard.
     virtual bool accessibleCaptionIsChoice() const { return false; }
+    // The value in the words it is drawn in, unit or side with it ("3 sec",
+    // "50 left", "D").
     virtual QString accessibleValue() const { return {}; }
-    // The value as drawn when it is not a plain number (a key's name): heard
-    // after the name, as "Musical Key: D"; none: the value is a number.
+    // For a control heard as text, a value drawn as other than a plain
+    // number (a time of day): heard after the name too, as "Now: 8:00:00
+    // PM"; none: the name alone.
     virtual QString accessibleShownValue() const { return {}; }
     // A control with a numeric value gives it here, as drawn (see above),
     // and answers true; screen readers then read it as a value with its
@@ -156,6 +163,29 @@ public:
 
 namespace ControlAccessibility {
 
+// A text read whole (a value in words, a label's text): no caret, no
+// selection, nothing to edit. The interface of a control that has one
+// inherits it beside QAccessibleWidget and hands it out as its
+// QAccessible::TextInterface.
+class ReadOnlyText : public QAccessibleTextInterface {
+public:
+    virtual QString wholeText() const = 0;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override { }
+    void removeSelection(int /*selectionIndex*/) override { }
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override { }
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int /*offset*/) const override { return {}; }
+    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+};
+
 // The action that opens a list cell's in-place editor.
 QString editCellAction();
 
@@ -214,6 +244,8 @@ void actLater(QWidget* widget, std::function<void()> act);
 // A control of parts (see AccessibleWidgetInfo) tells a screen reader that
 // the keys went to part `part`, and that a part was turned on or off: a
 // part draws no widget of its own whose focus and state Qt would announce.
+// The focus is told once the event loop is back, after Qt's news of the
+// focus coming to the control, and only if the part still has it then.
 void announcePartFocus(QWidget* widget, int part);
 void announcePartOnOff(QWidget* widget, int part);
 

@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -585,14 +586,20 @@ void InstrumentPage::wire()
         for (const auto& [slider, base] : stored)
             bindCell(slider, i, base + i, [s = slider] { return s->model().Label; });
         // The base octave shows its ordinal: 0th, 1st, 2nd, 3rd, 4th ... 9th.
+        // Screen readers hear the same ordinals, whichever paint comes first.
+        const auto ordinal = [](int v) {
+            return v == 1 ? QStringLiteral("st")
+                : v == 2  ? QStringLiteral("nd")
+                : v == 3  ? QStringLiteral("rd")
+                          : QStringLiteral("th");
+        };
         UndoableSuperSlider* octave = OctaveSuperSlider[k];
-        connect(octave, &SuperSlider::Paint, this, [octave](QPainter*) {
-            const int v = octave->value();
-            octave->model().units = v == 1 ? QStringLiteral("st")
-                : v == 2                   ? QStringLiteral("nd")
-                : v == 3                   ? QStringLiteral("rd")
-                                           : QStringLiteral("th");
-        });
+        QStringList ordinals;
+        for (int v = octave->model().Minimum; v <= octave->model().Maximum; ++v)
+            ordinals << QString::number(v) + ordinal(v);
+        octave->setAccessibleValueNames(ordinals);
+        connect(octave, &SuperSlider::Paint, this,
+            [octave, ordinal](QPainter*) { octave->model().units = ordinal(octave->value()); });
     }
     for (TimingModeButton* b : UseBPMbutton) {
         connect(b, &ButtonCanvas::Action, this, [this, b] { UseBPMbutton_Action(b->index()); });

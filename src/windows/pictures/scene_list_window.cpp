@@ -232,6 +232,8 @@ void SceneListWindow::buildControls()
     AddRemoveScenesButton->setObjectName(QStringLiteral("AddRemoveScenesButton"));
     AddRemoveScenesButton->setGeometry(10, 100, 45, 22);
     AddRemoveScenesButton->setToolTip(QStringLiteral("Add or remove Pictures from the list"));
+    AddRemoveScenesButton->setHalfNames(
+        QStringLiteral("Add Pictures to the list"), QStringLiteral("Remove Pictures from the list"));
     connect(AddRemoveScenesButton, &AddRemoveButtons::Add, this,
         [this] { SceneCommands::AddFilePictures(m_importer, this); });
     connect(AddRemoveScenesButton, &AddRemoveButtons::Remove, this, &SceneListWindow::Clear);

@@ -5,6 +5,7 @@
 #include "controls/drawn/menu_item_button.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/widgets/progressbar_canvas.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "controls/window_timers.h"
 #include "core/glimwaver_core.h"
 #include "pictures/picture_fit.h"
@@ -42,13 +43,18 @@ namespace {
 const QString kCheckMark = QString(QChar(0x2713));
 
 // The picture, drawn over the whole canvas.
-class PictureCanvas final : public QWidget {
+// The picture on show, heard as a picture named by what it shows.
+class PictureCanvas final : public QWidget, public AccessibleWidgetInfo {
 public:
     PictureCanvas(QWidget* parent, const QImage& picture)
         : QWidget(parent)
         , m_picture(picture)
     {
+        ControlAccessibility::install();
     }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    QString accessibleText() const override { return QStringLiteral("Picture"); }
 
 protected:
     void paintEvent(QPaintEvent*) override

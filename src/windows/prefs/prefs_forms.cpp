@@ -35,30 +35,44 @@ ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QStri
     return b;
 }
 
+QString secondsValue(int seconds)
+{
+    return QStringLiteral("%1 sec").arg(seconds);
+}
+
+QString percentValue(int percent)
+{
+    return QStringLiteral("%1%").arg(percent);
+}
+
+QString sizeValue(int bytes)
+{
+    return WindowHelpers::FormattedSizeString(bytes);
+}
+
 QString saveDelayCaption(int seconds)
 {
-    return QStringLiteral("Save Changes Delay (%1 sec)").arg(seconds);
+    return QStringLiteral("Save Changes Delay (") + secondsValue(seconds) + QLatin1Char(')');
 }
 
 QString fadeDownCaption(int seconds)
 {
-    return QStringLiteral("Volume Fade Down (%1 sec)").arg(seconds);
+    return QStringLiteral("Volume Fade Down (") + secondsValue(seconds) + QLatin1Char(')');
 }
 
 QString fadeUpCaption(int seconds)
 {
-    return QStringLiteral("Volume Fade Up (%1 sec)").arg(seconds);
+    return QStringLiteral("Volume Fade Up (") + secondsValue(seconds) + QLatin1Char(')');
 }
 
 QString opacityCaption(int percent)
 {
-    return QStringLiteral("Window Opacity (%1%)").arg(percent);
+    return QStringLiteral("Window Opacity (") + percentValue(percent) + QLatin1Char(')');
 }
 
 QString soundfileSizeCaption(int bytes)
 {
-    return QStringLiteral("Maximum Soundfile Size (") + WindowHelpers::FormattedSizeString(bytes)
-        + QLatin1Char(')');
+    return QStringLiteral("Maximum Soundfile Size (") + sizeValue(bytes) + QLatin1Char(')');
 }
 
 int helpAnchor(int page)

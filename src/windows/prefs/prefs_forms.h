@@ -45,6 +45,11 @@ QString fadeDownCaption(int seconds); // "Volume Fade Down (5 sec)"
 QString fadeUpCaption(int seconds); // "Volume Fade Up (5 sec)"
 QString opacityCaption(int percent); // "Window Opacity (85%)"
 QString soundfileSizeCaption(int bytes); // "Maximum Soundfile Size (300 KB)"
+// The value such a caption draws in its brackets ("60 sec", "85%", "300
+// KB"), which screen readers hear as the slider's value.
+QString secondsValue(int seconds);
+QString percentValue(int percent);
+QString sizeValue(int bytes);
 
 // The help anchor index of a page: General, Windows, Chimes (Misc), Synths,
 // and the Sleep/Wake page's own anchor after them.

@@ -591,20 +591,20 @@ void PrefsWindow::connectSliders()
 {
     connect(SaveDelaySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
         PendingSaves::SaveDelayTime = SaveDelaySuperSlider->value();
-        SaveDelaySuperSlider->model().Label = PrefsForms::saveDelayCaption(PendingSaves::SaveDelayTime);
-        SaveDelaySuperSlider->update();
+        SaveDelaySuperSlider->setCaption(PrefsForms::saveDelayCaption(PendingSaves::SaveDelayTime),
+            PrefsForms::secondsValue(PendingSaves::SaveDelayTime));
     });
     connect(fadeDnMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
         const int seconds = fadeDnMoodVolTimeSlider->value();
         m_core.soundSettings().setFadeDownTime(seconds);
-        fadeDnMoodVolTimeSlider->model().Label = PrefsForms::fadeDownCaption(seconds);
-        fadeDnMoodVolTimeSlider->update();
+        fadeDnMoodVolTimeSlider->setCaption(
+            PrefsForms::fadeDownCaption(seconds), PrefsForms::secondsValue(seconds));
     });
     connect(fadeUpMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
         const int seconds = fadeUpMoodVolTimeSlider->value();
         m_core.soundSettings().setFadeUpTime(seconds);
-        fadeUpMoodVolTimeSlider->model().Label = PrefsForms::fadeUpCaption(seconds);
-        fadeUpMoodVolTimeSlider->update();
+        fadeUpMoodVolTimeSlider->setCaption(
+            PrefsForms::fadeUpCaption(seconds), PrefsForms::secondsValue(seconds));
     });
     connect(FontSizeSuperslider, &UndoableSuperSlider::ValueChanged, this, [this] {
         WinSchemes::globalFontSize = FontSizeSuperslider->value();
@@ -614,8 +614,8 @@ void PrefsWindow::connectSliders()
         ErrorReporter::Guarded([this] {
             const int percent = WindowTransparencySuperSlider->value();
             Appearance::WindowTransparency = percent / 100.0;
-            WindowTransparencySuperSlider->model().Label = PrefsForms::opacityCaption(percent);
-            WindowTransparencySuperSlider->update();
+            WindowTransparencySuperSlider->setCaption(
+                PrefsForms::opacityCaption(percent), PrefsForms::percentValue(percent));
             // The preferences window itself, the mini controller and the
             // picture list keep their opacity.
             eachWindow({ ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::MoodEditor,
@@ -629,8 +629,8 @@ void PrefsWindow::connectSliders()
     connect(SoundfileMaxSizeSuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
         const int bytes = SoundfileMaxSizeSuperSlider->value();
         m_core.soundSettings().setSoundfileMaxSize(bytes);
-        SoundfileMaxSizeSuperSlider->model().Label = PrefsForms::soundfileSizeCaption(bytes);
-        SoundfileMaxSizeSuperSlider->update();
+        SoundfileMaxSizeSuperSlider->setCaption(
+            PrefsForms::soundfileSizeCaption(bytes), PrefsForms::sizeValue(bytes));
         UpdateSoundfilesButton->setIsEnabled(true);
     });
     connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this,

@@ -255,6 +255,9 @@ void TimeOfDayWindow::createControls()
     place(AddRemoveMoodButton, { 410, 370, 45, 22 }, R | B);
     AddRemoveMoodButton->setToolTip(QStringLiteral("Add or delete a Mood to/from the schedule"));
     AddRemoveMoodButton->setAccessibleName(QStringLiteral("Add or delete a scheduled Mood"));
+    // The window's pop-up is "Add:" as well.
+    AddRemoveMoodButton->setHalfNames(
+        QStringLiteral("Add a Mood to the schedule"), QStringLiteral("Delete a Mood from the schedule"));
     connect(AddRemoveMoodButton, &AddRemoveButtons::Add, this, [this] { setSched(false); });
     connect(AddRemoveMoodButton, &AddRemoveButtons::Remove, this, [this] { Clear(); });
 

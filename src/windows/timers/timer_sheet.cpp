@@ -160,7 +160,10 @@ void TimerSheet::setUp(const TimerSheetSetup& setup)
     s.DigitSpacing = s.EndDigit / 6;
     s.TickSpacing = s.DigitSpacing / 5;
     EventTimeSuperSlide->TrackSetup();
-    EventTimeSuperSlide->setAccessibleName(setup.lengthCaption);
+    // Heard inside its panel ("Play Length (minutes)") by what it sets, its
+    // value as the time drawn over the track ("01:00 (mm:ss)"): the
+    // panel's unit is the track's numbers', not the value's.
+    EventTimeSuperSlide->setAccessibleName(setup.lengthCaption.section(QStringLiteral(" ("), 0, 0));
     EventTimeSuperSlide->setAccessibleDescription(setup.helpText);
     EventTimeSuperSlide->update();
 }
@@ -168,9 +171,10 @@ void TimerSheet::setUp(const TimerSheetSetup& setup)
 void TimerSheet::sliderValueChanged()
 {
     m_values.TimerSetting = EventTimeSuperSlide->value() * kSlideScale;
-    SliderModel& s = EventTimeSuperSlide->model();
-    s.Label = GlobalMethods::MinSec(m_values.TimerSetting) + QStringLiteral(" (") + s.units + QStringLiteral(")");
-    EventTimeSuperSlide->update();
+    // The time drawn over the track is the value itself.
+    const QString shown = GlobalMethods::MinSec(m_values.TimerSetting) + QStringLiteral(" (")
+        + EventTimeSuperSlide->model().units + QStringLiteral(")");
+    EventTimeSuperSlide->setCaption(shown, shown);
 }
 
 bool TimerSheet::exec()

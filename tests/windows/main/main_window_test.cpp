@@ -629,7 +629,9 @@ TEST_F(MainWindowTest, WhileMutedTheVolumeSliderRests)
 
 // The running mood timer's bar is drawn in the status display's colours:
 // the elapsed part, the two times and the play order on it, never one
-// black bar; a screen reader hears the order and the time.
+// black bar; a screen reader hears the order and the time as they are
+// drawn, as text: no progress bar, whose share a screen reader would call
+// out in percent as the timer runs.
 TEST_F(MainWindowTest, TheMoodTimerBarShowsItsTimesAndOrderInTheDisplayColours)
 {
     QTest::mouseClick(window->MoodTimerOnButtonCanvas, Qt::LeftButton);
@@ -650,14 +652,15 @@ TEST_F(MainWindowTest, TheMoodTimerBarShowsItsTimesAndOrderInTheDisplayColours)
 
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
     ASSERT_NE(access, nullptr);
-    EXPECT_EQ(access->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(access->role(), QAccessible::StaticText);
     EXPECT_EQ(access->text(QAccessible::Name), "Play In Order");
     const int total = bar->TotalTime();
     ASSERT_GT(total, 0);
-    EXPECT_EQ(access->text(QAccessible::Value), "00:00 of " + GlobalMethods::MinSec(total));
-    ASSERT_NE(access->valueInterface(), nullptr);
-    EXPECT_EQ(access->valueInterface()->maximumValue().toDouble(), total);
-    EXPECT_EQ(access->valueInterface()->currentValue().toDouble(), 0.0);
+    const QString shown = "00:00 of " + GlobalMethods::MinSec(total);
+    EXPECT_EQ(access->text(QAccessible::Value), shown);
+    ASSERT_NE(access->textInterface(), nullptr);
+    EXPECT_EQ(access->textInterface()->text(0, access->textInterface()->characterCount()), shown);
+    EXPECT_EQ(access->valueInterface(), nullptr);
 }
 
 // The search field's grey prompt fits the field and starts with its first

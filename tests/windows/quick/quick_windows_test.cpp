@@ -117,7 +117,7 @@ TEST_F(QuickWindowsTest, VolumesWindowNamesItsSlidersAndTheirReach)
         EXPECT_EQ(w.VolumeSuperSlider[i]->toolTip(),
             QStringLiteral("Adjusts the %1 for %2").arg(labels[i], i == 0 ? "all Moods" : "the current Mood"));
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w.VolumeSuperSlider[i]);
-        EXPECT_EQ(access->role(), QAccessible::Slider);
+        EXPECT_EQ(access->role(), QAccessible::SpinBox);
         EXPECT_EQ(access->text(QAccessible::Name), labels[i]);
     }
     screenshot(w, "volumes-window.png");
@@ -310,7 +310,7 @@ TEST_F(QuickWindowsTest, MiniControllerFloatsFramelessAndTranslucentAway)
 
     EXPECT_EQ(miniControlWindow::contextItems(), QStringList({ "Help", "-", "Close" }));
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(w.MasterSuperSlider);
-    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->role(), QAccessible::SpinBox);
     EXPECT_EQ(slider->text(QAccessible::Name), "Overall Volume");
 }
 
