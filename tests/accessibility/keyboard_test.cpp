@@ -331,7 +331,7 @@ TEST(TabFromTheFirstFocus, GoesRoundTheSheetInReadingOrderAGroupOneStop)
     } cases[] = {
         { "sleep timer", sleepTimer },
         { "mood timer",
-            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("Shuffled"),
+            { QStringLiteral("Play Length"), QStringLiteral("Shuffled"),
                 QStringLiteral("Change All"), QStringLiteral("Timer On"), QStringLiteral("Cancel"),
                 QStringLiteral("Done") } },
     };
@@ -373,7 +373,7 @@ TEST(TabFromTheFirstFocus, TheArrowsChooseWithinAGroupTabLeavesIt)
     key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), marked) << "back into the group at its chosen button";
     key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"));
+    EXPECT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Play Length"));
 }
 
 // The editor's drawn pair that chooses which moods soundfile changes affect
