@@ -1,7 +1,7 @@
 #include "pictures/picture_loader.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "services/file_helpers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -45,15 +45,7 @@ bool hasItsEnd(const QString& path, const QByteArray& format)
 
 QString spareScenePath()
 {
-    const QString relative = QStringLiteral("share/glimwaver/SpareScene.jpg");
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (dir.exists(relative))
-            return dir.absoluteFilePath(relative);
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
+    return GlobalMethods::InstalledData(QStringLiteral("SpareScene.jpg"));
 }
 
 QImage drawnSpare()

@@ -3,6 +3,7 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -283,6 +284,20 @@ void copyFolderItems(const QString& source, const QString& destination, bool& so
         importItem(
             QFileInfo(source), destination, soundfileCopied, moodFileImported, hooks, failedCopies, true);
     });
+}
+
+QString InstalledData(const QString& relative)
+{
+    const QString path = relative.isEmpty() ? QStringLiteral("share/glimwaver")
+                                            : QStringLiteral("share/glimwaver/") + relative;
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        if (dir.exists(path))
+            return QDir::cleanPath(dir.absoluteFilePath(path));
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
 }
 
 void DeleteFolder(const QString& item)

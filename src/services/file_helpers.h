@@ -54,6 +54,13 @@ struct FolderImportHooks {
 void copyFolderItems(const QString& source, const QString& destination, bool& soundfileCopied,
     bool& moodFileImported, const FolderImportHooks& hooks, QStringList* failedCopies = nullptr);
 
+// The program's installed data, share/glimwaver/relative (the folder itself
+// for an empty relative): looked for beside the executable's folder and up to
+// three folders above it, so the program finds it in its build tree and
+// installed alike; the first that exists, clean and absolute; none when none
+// does.
+QString InstalledData(const QString& relative = {});
+
 // Deletes item and, for a folder, everything in it. A link is removed itself
 // and never followed, so nothing outside the tree is touched. What cannot be
 // deleted stays, with the folders on its path; the rest goes. Reports.

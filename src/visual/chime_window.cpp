@@ -11,6 +11,7 @@
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
+#include "services/file_helpers.h"
 #include "services/globals.h"
 #include "services/quitting.h"
 #include "services/random.h"
@@ -21,7 +22,6 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -49,13 +49,7 @@ QString findPictureFolder()
 {
     if (!pictureFolder().isEmpty())
         return pictureFolder();
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const char* up : { "/..", "/../..", "/../../.." }) {
-        const QString dir = QDir::cleanPath(exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver"));
-        if (QDir(dir).exists())
-            return dir;
-    }
-    return {};
+    return GlobalMethods::InstalledData();
 }
 
 // Pure white is the pictures' transparent colour; it goes before scaling so

@@ -9,12 +9,10 @@
 #include "model/mood_column.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "services/file_helpers.h"
 #include "services/globals.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -97,14 +95,7 @@ namespace {
 // installed share folder, whichever lies beside the binary's folder.
 QString installedLoudnessFolder()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const char* up : { "/..", "/../.." }) {
-        const QString folder
-            = QDir::cleanPath(exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver/Calibration"));
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return {};
+    return GlobalMethods::InstalledData(QStringLiteral("Calibration"));
 }
 
 } // namespace

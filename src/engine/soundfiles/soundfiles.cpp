@@ -11,12 +11,11 @@
 #include "model/soundfile_groups.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "services/file_helpers.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/random.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -539,14 +538,7 @@ namespace MoodSound {
 
 QString BuiltinSoundfilesFolder()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const char* up : { "/..", "/../.." }) {
-        const QString folder = QDir::cleanPath(
-            exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver/GlimWaver Soundfiles"));
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return {};
+    return GlobalMethods::InstalledData(QStringLiteral("GlimWaver Soundfiles"));
 }
 
 } // namespace MoodSound

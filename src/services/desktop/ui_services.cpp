@@ -1,6 +1,7 @@
 #include "services/desktop/ui_services.h"
 
 #include "services/error_reporter.h"
+#include "services/file_helpers.h"
 #include "services/my_msg.h"
 
 #include <QApplication>
@@ -100,15 +101,10 @@ void installHelpTagFilter()
 
 QString HelpFolder()
 {
-    const QString relative = QStringLiteral("share/glimwaver/help");
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (dir.exists(relative))
-            return QDir::cleanPath(dir.absoluteFilePath(relative));
-        if (!dir.cdUp())
-            break;
-    }
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + relative);
+    const QString found = GlobalMethods::InstalledData(QStringLiteral("help"));
+    return found.isEmpty()
+        ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/glimwaver/help"))
+        : found;
 }
 
 QUrl HelpPageUrl(const QString& book, const QString& page, const QString& anchor)

@@ -1,5 +1,7 @@
 #include "windows/record/record_button_picture.h"
 
+#include "services/file_helpers.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
@@ -38,13 +40,7 @@ QString resourceFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    for (const char* up : { "/..", "/../..", "/../../.." }) {
-        const QString dir = QDir::cleanPath(exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver"));
-        if (QDir(dir).exists())
-            return dir;
-    }
-    return {};
+    return GlobalMethods::InstalledData();
 }
 
 // A TIFF file cut short (a copy or an install broken off) is told apart
