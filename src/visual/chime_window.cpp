@@ -1,5 +1,6 @@
 #include "visual/chime_window.h"
 
+#include "controls/drawn/picture_file.h"
 #include "controls/drawn/shader.h"
 #include "controls/window_timers.h"
 #include "core/engine_events.h"
@@ -22,7 +23,6 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -119,24 +119,13 @@ bool wholePng(const QByteArray& data)
 QImage loadOr(const QString& folder, const QString& file, const QImage& fallback)
 {
     const QString path = folder + QLatin1Char('/') + file;
-    QFile source(path);
-    const char* fault = nullptr;
-    QImage image;
-    if (!source.open(QIODevice::ReadOnly)) {
-        fault = "is missing";
-    } else {
-        const QByteArray data = source.readAll();
-        if (wholePng(data))
-            image.loadFromData(data, "PNG");
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-            fault = "is damaged";
-    }
-    if (fault != nullptr) {
+    const PictureFile picture = PictureFile::read(path, "PNG", wholePng);
+    if (!picture.fault.isEmpty()) {
         std::fprintf(stderr, "GlimWaver: the chime picture \"%s\" %s; drawing a plain one in its place.\n",
-            qPrintable(path), fault);
+            qPrintable(path), qPrintable(picture.fault));
         return fallback;
     }
-    return whiteToTransparent(image);
+    return whiteToTransparent(picture.image);
 }
 
 ChimePictures drawnPictures()

@@ -1,15 +1,13 @@
 #include "windows/record/record_button_picture.h"
 
+#include "controls/drawn/picture_file.h"
 #include "services/file_helpers.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QList>
 #include <QPainter>
 #include <QPen>
@@ -124,30 +122,14 @@ QImage loadOrDrawn()
         = (folder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/glimwaver")
                             : folder)
         + QLatin1Char('/') + QLatin1String(RecordButtonPicture::kFileName);
-    QFile source(path);
-    const char* fault = nullptr;
-    QImage image;
-    if (folder.isEmpty() || !QFileInfo::exists(path)) {
-        fault = "is missing";
-    } else if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly)) {
-        // Regular files only: a FIFO or a device under its name never blocks.
-        fault = "cannot be read";
-    } else if (!QImageReader::supportedImageFormats().contains("tiff")) {
-        fault = "cannot be read: Qt has no TIFF reader here (qt6-image-formats-plugins)";
-    } else {
-        const QByteArray data = source.readAll();
-        if (wholeTiff(data))
-            image.loadFromData(data, "TIFF");
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-            fault = "is damaged";
-    }
-    if (fault != nullptr) {
+    const PictureFile picture = PictureFile::read(path, "TIFF", wholeTiff);
+    if (!picture.fault.isEmpty()) {
         std::fprintf(stderr,
             "GlimWaver: the record button picture \"%s\" %s; drawing a plain one in its place.\n",
-            qPrintable(QDir::cleanPath(path)), fault);
+            qPrintable(QDir::cleanPath(path)), qPrintable(picture.fault));
         return drawnButton();
     }
-    return image;
+    return picture.image;
 }
 
 } // namespace
