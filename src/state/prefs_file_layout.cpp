@@ -451,8 +451,11 @@ std::vector<Line> Layout::group1()
     return {
         GW_RANGED_INT(PrefsWindowSettings::PrefsTabNum, "preferences page", 0, 4),
         Constant("retired", "0"),
-        Constant("help topic", "0", [](R, double v, P) { WindowHelpers::HelpTopicNum = ToInt32(v); }),
-        Constant("help position", "0", [](R, double v, P) { WindowHelpers::HelpTextPos = ToInt32(v); }),
+        // Group 10 keeps them too; a file that ends before it keeps these, in its range.
+        Constant("help topic", "0",
+            [](R r, double v, P) { WindowHelpers::HelpTopicNum = inRange(r, ToInt32(v), 0, INT_MAX); }),
+        Constant("help position", "0",
+            [](R r, double v, P) { WindowHelpers::HelpTextPos = inRange(r, ToInt32(v), 0, INT_MAX); }),
         ScaleLibraryLines<Lines>([](R r, int count, P) {
             MoodTables::NumScales = count;
             Mood::ScaleName.resize(count);

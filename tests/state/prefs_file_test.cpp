@@ -8,6 +8,7 @@
 #include "services/pending_saves.h"
 #include "state/pictures.h"
 #include "state/program_folders.h"
+#include "state/window_helpers.h"
 #include "state/window_settings.h"
 #include "state/player_values.h"
 
@@ -426,6 +427,31 @@ TEST_F(PrefsFileTest, FileEndingAfterTheMoodTimerListSkipsTheGuardedBlocks)
     EXPECT_FALSE(Appearance::ShowHelpTags);
     EXPECT_FALSE(Appearance::DoLiveResize);
     EXPECT_EQ(hooks.log, QStringList { "window settings read" });
+}
+
+// The help page's place is kept twice, early and late in the file. A file
+// that ends between the two keeps the early one: in its range too, or the
+// file written from it reads back otherwise than it was written.
+TEST_F(PrefsFileTest, FileEndingBeforeTheLaterHelpPlaceKeepsTheEarlierInRange)
+{
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    lines[lineOf(lines, 1, 3)] = QStringLiteral("-3");
+    lines[lineOf(lines, 1, 4)] = QStringLiteral("-12");
+    lines[lineOf(lines, 2, 0)] = QStringLiteral("-MoreData"); // the file ends after G1
+    const PrefsFileLayout::ReadResult result = read(lines);
+    EXPECT_EQ(result.groupsRead, 2);
+    EXPECT_EQ(result.limitedValues, 2);
+    EXPECT_EQ(WindowHelpers::HelpTopicNum, 0);
+    EXPECT_EQ(WindowHelpers::HelpTextPos, 0);
+
+    const QByteArray first = PrefsFileLayout::Write(engine());
+    SetUp();
+    prepareForRead(3);
+    const PrefsFileLayout::ReadResult again = read(linesOf(first));
+    EXPECT_TRUE(again.complete);
+    EXPECT_EQ(again.limitedValues, 0);
+    EXPECT_EQ(PrefsFileLayout::Write(engine()), first);
 }
 
 TEST_F(PrefsFileTest, TitlesAndTimesFollowThePictureFiles)
