@@ -14,6 +14,7 @@
 #include "visual/color_window.h"
 
 #include "beside_test_program.h"
+#include "captured_stderr.h"
 
 #include <gtest/gtest.h>
 
@@ -220,20 +221,6 @@ ChimeLook lookAt(const QImage& shot, int arrangement)
     return look;
 }
 
-// The lines written to standard error.
-std::vector<std::string> linesOf(const std::string& err)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < err.size()) {
-        const std::size_t end = std::min(err.find('\n', from), err.size());
-        if (end > from)
-            lines.push_back(err.substr(from, end - from));
-        from = end + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 // A new account opens Chimes with the pictures the program is installed
@@ -309,7 +296,7 @@ TEST_F(ChimeWindowTest, AMissingOrDamagedPictureIsDrawnPlainWithOneWarning)
         window->Startup();
         const QImage shot = window->grab().toImage();
         // One line, ours: not the decoder's complaint as well.
-        const std::vector<std::string> warnings = linesOf(testing::internal::GetCapturedStderr());
+        const std::vector<std::string> warnings = capturedStderrLines();
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(c.file), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find("chime picture"), std::string::npos) << warnings[0];

@@ -1,4 +1,5 @@
 #include "../../beside_test_program.h"
+#include "../../captured_stderr.h"
 #include "../../modal_file_dialog.h"
 #include "../../recording/recording_rig.h"
 #include "../../scripted_asker.h"
@@ -602,20 +603,6 @@ TEST(RecordWindowTest, RecordShowsTheInstalledRecordButtonWithoutAnIconTheme)
     rig.shot("record-window-record-button");
 }
 
-// The lines written to standard error.
-std::vector<std::string> linesOf(const std::string& err)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < err.size()) {
-        const std::size_t end = std::min(err.find('\n', from), err.size());
-        if (end > from)
-            lines.push_back(err.substr(from, end - from));
-        from = end + 1;
-    }
-    return lines;
-}
-
 // A missing or damaged picture: the window opens with a plain red record
 // key in its place, and one warning names the file, however often the
 // window is opened after.
@@ -667,7 +654,7 @@ TEST(RecordWindowSlotTest, AMissingOrDamagedRecordButtonIsDrawnPlainWithOneWarni
             ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));
         }
         // One line, ours: not the decoder's complaint as well.
-        const std::vector<std::string> warnings = linesOf(testing::internal::GetCapturedStderr());
+        const std::vector<std::string> warnings = capturedStderrLines();
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(RecordButtonPicture::kFileName), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find("record button picture"), std::string::npos) << warnings[0];
