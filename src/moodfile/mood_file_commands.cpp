@@ -40,6 +40,7 @@ FileRequest moodFileRequest(FileRequest::Kind kind, const QString& title, const 
 {
     FileRequest request;
     request.kind = kind;
+    request.files = FileKind::MoodFiles;
     request.title = title;
     request.prompt = prompt;
     request.nameFilters = { kMoodFileFilter };

@@ -1,22 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 
-// Reading a picture file for the picture window. Outside files may be
-// anything: the size is read from the header first, and a picture larger
-// than the limits, one that is not a picture, is cut short or does not
-// decode gives a null image, which the window replaces by the spare
-// picture. A large picture is decoded straight to about the size it is
-// shown at, so a big file never sits whole in memory. Any thread.
+// The one reader of picture files: the picture window's pictures, the
+// imports into the picture store, and the pictures the program is installed
+// with (the chimes' tubes, the record key). Outside files may be anything,
+// so every read goes through the same checks before anything is decoded:
+// a regular file (a FIFO, a device or a folder under a picture's name never
+// blocks), a format we read told by its content, the file's end where its
+// format says it lies (a copy or an install broken off is refused, so the
+// decoder never fills it in with grey or prints a complaint of its own), and
+// the size limits. A large picture is decoded straight to about the size it
+// is shown at, so a big file never sits whole in memory. Any thread.
 namespace PictureLoader {
 
-// The largest picture read: 100 million pixels, at most 32767 on a side.
+// The largest picture read: 100 million pixels, at most 32767 on a side, in
+// a file of at most kMaxBytes (a little more than such a picture takes at
+// 4 bytes a pixel, which is also what a decoder may allocate).
 inline constexpr qint64 kMaxPixels = 100'000'000;
 inline constexpr int kMaxSide = 32767;
+inline constexpr qint64 kMaxBytes = kMaxPixels * 4 + 16 * 1024 * 1024;
 
 // The picture at path, scaled down on reading (keeping its proportions) so
 // that it is no larger than fitInto when that is given; a null image when it
@@ -26,9 +34,28 @@ QImage Load(const QString& path, QSize fitInto = {}, QSize* size = nullptr);
 // (read from the header), proportions kept or not; at its own size when
 // that is no smaller in both directions.
 QImage LoadScaled(const QString& path, const std::function<QSize(QSize own)>& readSize, QSize* size = nullptr);
-// Whether Load may give the picture at path, from its header alone: a
-// regular file in a format we read, within the limits. Nothing is decoded.
+// Whether Load may give the picture at path, from its header and its end
+// alone: a regular file in a format we read, whole, within the limits.
+// Nothing is decoded.
 bool CanLoad(const QString& path);
+
+// A picture read whole or not at all, with why not, so that the window
+// drawing it can put its own plain picture in its place and say once why.
+struct Picture {
+    QImage image; // null whenever fault is set
+    // After the file's name: "is missing", "cannot be read", "cannot be
+    // read: Qt has no TIFF reader here (…)", "is too large", "is damaged";
+    // empty when read.
+    QString fault;
+};
+// The picture at path, which must be in format ("PNG", "TIFF"), at its own
+// size.
+Picture ReadWhole(const QString& path, const char* format);
+
+// The bytes of the JPEG file at path, as they are, after the same checks
+// (the picture store copies a JPEG without decoding it again); empty, with
+// why in *error, when it does not pass them.
+QByteArray JpegBytes(const QString& path, QString* error = nullptr);
 
 // The spare picture shipped with the program ("SpareScene.jpg" in the
 // installed data folder), read once; a dark picture of our own drawing when

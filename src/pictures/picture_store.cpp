@@ -1,5 +1,6 @@
 #include "pictures/picture_store.h"
 
+#include "pictures/picture_loader.h"
 #include "pictures/scene_data.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
@@ -249,21 +250,19 @@ QByteArray withDensity(QByteArray jpeg, int dpi)
 
 QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& inFolder, QString* error)
 {
-    QFile source(jpegFile);
-    if (!source.open(QIODevice::ReadOnly)) {
-        if (error != nullptr)
-            *error = source.errorString();
-        return {};
-    }
-    QByteArray bytes;
-    try {
-        bytes = withDensity(source.readAll(), ResolutionFor(size));
-    } catch (const std::bad_alloc&) {
-        bytes.clear();
+    QString why;
+    QByteArray bytes = PictureLoader::JpegBytes(jpegFile, &why);
+    if (!bytes.isEmpty()) {
+        why = QStringLiteral("not a JPEG file");
+        try {
+            bytes = withDensity(std::move(bytes), ResolutionFor(size));
+        } catch (const std::bad_alloc&) {
+            bytes.clear();
+        }
     }
     if (bytes.isEmpty()) {
         if (error != nullptr)
-            *error = QStringLiteral("not a JPEG file");
+            *error = why;
         return {};
     }
     QTemporaryFile file(QDir(inFolder).filePath(QStringLiteral(".Scene-new-XXXXXX")));

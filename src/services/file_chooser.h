@@ -8,6 +8,11 @@
 // shows it. Without one (no display) every dialog counts as cancelled.
 // Main thread only.
 
+// What a dialog chooses. During a session each kind's dialog opens in the
+// folder the last one of that kind was left in (not stored: a new start
+// opens them in the home folder again).
+enum class FileKind { Other, MoodFiles, Soundfiles, Pictures, SynthBanks, ColorSchemes };
+
 struct FileRequest {
     enum class Kind {
         Save, // one file, which need not exist yet
@@ -15,6 +20,7 @@ struct FileRequest {
         OpenSeveral, // one or more existing files
     };
     Kind kind = Kind::Open;
+    FileKind files = FileKind::Other;
     QString title;
     QString prompt;
     QString actionCaption; // empty: the dialog's own

@@ -1,11 +1,11 @@
 #include "visual/chime_window.h"
 
-#include "controls/drawn/picture_file.h"
 #include "controls/drawn/shader.h"
 #include "controls/window_timers.h"
 #include "core/engine_events.h"
 #include "core/sound_settings.h"
 #include "engine/timing/carbon_timer.h"
+#include "pictures/picture_loader.h"
 #include "platform/background_drag.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
@@ -20,7 +20,6 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 
-#include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -106,20 +105,10 @@ struct ChimePictures {
     QImage topCircular;
 };
 
-// A picture file cut short (a copy or an install broken off) is told apart
-// before it is decoded, so the warning is ours alone and not the decoder's
-// as well.
-bool wholePng(const QByteArray& data)
-{
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    return data.startsWith(signature) && data.size() >= 20
-        && data.right(12).startsWith(QByteArray("\0\0\0\0IEND", 8));
-}
-
 QImage loadOr(const QString& folder, const QString& file, const QImage& fallback)
 {
     const QString path = folder + QLatin1Char('/') + file;
-    const PictureFile picture = PictureFile::read(path, "PNG", wholePng);
+    const PictureLoader::Picture picture = PictureLoader::ReadWhole(path, "PNG");
     if (!picture.fault.isEmpty()) {
         std::fprintf(stderr, "GlimWaver: the chime picture \"%s\" %s; drawing a plain one in its place.\n",
             qPrintable(path), qPrintable(picture.fault));

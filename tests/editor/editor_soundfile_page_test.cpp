@@ -1,5 +1,7 @@
 #include "editor_fixture.h"
 
+#include "../modal_file_dialog.h"
+
 #include "controls/drawn/button_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "engine/engine_notices.h"
@@ -11,6 +13,7 @@
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file_commands.h"
 #include "moodfile/mood_file_notices.h"
+#include "platform/files/dialog_file_chooser.h"
 #include "services/file_chooser.h"
 #include "services/global_methods.h"
 #include "soundfile_fixtures.h"
@@ -22,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,6 +297,55 @@ TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
 // The Add dialog's files are taken in as a batch; one that is named as a
 // sound but is none adds nothing and is named, with why, in one notice, as
 // the folder scan names it when the same file lies in the folder.
+// The soundfiles' two dialogs, the "+" for files and the one for a folder,
+// share their folder: each opens where the last soundfile choice was made
+// (a chosen folder: in it), and a cancelled one moves nothing.
+TEST_F(SoundfilePage, BothSoundfileDialogsOpenWhereTheLastSoundfilesCameFrom)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    scan();
+    EditMoodsWindow& w = open(0);
+    w.ChangePanels(2);
+    QTemporaryDir downloads;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(downloads.path()).mkdir("Birds"));
+    for (const QString& name : { QStringLiteral("Tone B.wav"), QStringLiteral("Birds/Tone C.wav") })
+        ASSERT_TRUE(F::write(downloads.filePath(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4410,
+            F::sine(440, 44100, 0.5f)));
+    DialogFileChooser dialogs;
+    Choose::setChooser(&dialogs);
+    auto canonical = [](const QString& path) { return QFileInfo(path).canonicalFilePath(); };
+    auto take = [&](ButtonCanvas* button, const QString& path) {
+        whileFileDialogShows([button] { button->click(); }, [&](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        while (MoodFileCommands::AddingFiles())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    QStringList openedIn;
+    auto look = [&](ButtonCanvas* button) {
+        whileFileDialogShows([button] { button->click(); }, [&](QFileDialog& dialog) {
+            openedIn.append(canonical(dialog.directory().absolutePath()));
+            dialog.setDirectory(elsewhere.path());
+            dialog.reject();
+        });
+    };
+    auto& page = *w.soundfilePage;
+    take(page.AddSoundfilesButtonCanvas, downloads.filePath("Tone B.wav"));
+    look(page.AddSoundfileFolderButton);
+    look(page.AddSoundfilesButtonCanvas);
+    take(page.AddSoundfileFolderButton, downloads.filePath("Birds"));
+    look(page.AddSoundfilesButtonCanvas);
+    Choose::setChooser(nullptr);
+
+    EXPECT_EQ(page.SoundFileListbox->RowCount(), 3) << "both choices were taken";
+    const QString birds = canonical(downloads.filePath("Birds"));
+    EXPECT_EQ(openedIn.join(u'\n').toStdString(),
+        QStringList({ canonical(downloads.path()), canonical(downloads.path()), birds }).join(u'\n').toStdString());
+}
+
 TEST_F(SoundfilePage, AFileTheAddDialogCannotTakeIsNamedAsTheFolderScanNamesIt)
 {
     ASSERT_TRUE(tone("Tone A.wav"));

@@ -198,3 +198,76 @@ TEST_F(OpenDialogFixture, TheChooserSavesUnderATypedNameWithTheSuffixAndOpensOne
     });
     EXPECT_EQ(opened, QStringList { dir.filePath("b.wav") });
 }
+
+// Each kind of file has its own dialog folder for the session: the second
+// opening starts in the folder of the first choice, whether the dialog is the
+// picture commands' own or one the lower layers ask for; a dialog cancelled
+// after moving elsewhere leaves it, and a choice of one kind moves no other.
+TEST(OpenDialogFolderTest, EachKindOpensWhereItsLastChoiceWasMade)
+{
+    DialogFileChooser chooser;
+    auto request = [](FileKind files, FileRequest::Kind kind) {
+        FileRequest r;
+        r.kind = kind;
+        r.files = files;
+        r.title = QStringLiteral("Choose");
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::function<QStringList()> show;
+        const char* file; // chosen in the kind's own folder
+    };
+    const Case cases[] = {
+        { "pictures", [] { return OpenDialogMulti::ForPictures().Show(nullptr); }, "sea.png" },
+        { "mood files",
+            [&] { return chooser.choose(request(FileKind::MoodFiles, FileRequest::Kind::OpenSeveral)); },
+            "calm.glwv" },
+        { "soundfiles",
+            [&] { return chooser.choose(request(FileKind::Soundfiles, FileRequest::Kind::OpenSeveral)); },
+            "rain.wav" },
+        { "synthesizer banks",
+            [&] { return chooser.choose(request(FileKind::SynthBanks, FileRequest::Kind::OpenSeveral)); },
+            "piano.sf2" },
+        { "colour schemes, saved under a new name",
+            [&] { return chooser.choose(request(FileKind::ColorSchemes, FileRequest::Kind::Save)); },
+            "Mine.schm" },
+    };
+    QTemporaryDir elsewhere;
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    auto openedIn = [](const std::function<QStringList()>& show, const QString& moveTo) {
+        QString folder;
+        whileFileDialogShows([&] { show(); }, [&](QFileDialog& dialog) {
+            folder = QFileInfo(dialog.directory().absolutePath()).canonicalFilePath();
+            if (!moveTo.isEmpty())
+                dialog.setDirectory(moveTo);
+            QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        return folder;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        const QTemporaryDir& own = *folders.back();
+        const QString path = own.filePath(QString::fromLatin1(c.file));
+        if (!QByteArray(c.file).startsWith("Mine")) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QStringList chosen;
+        whileFileDialogShows([&] { chosen = c.show(); }, [&](QFileDialog& dialog) {
+            dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
+            QPushButton* accept = button(dialog, QDialogButtonBox::Open);
+            QTest::mouseClick(accept ? accept : button(dialog, QDialogButtonBox::Save), Qt::LeftButton);
+        });
+        ASSERT_EQ(chosen.size(), 1);
+        const QString canonical = QFileInfo(own.path()).canonicalFilePath();
+        EXPECT_EQ(openedIn(c.show, elsewhere.path()), canonical) << "the second opening";
+        EXPECT_EQ(openedIn(c.show, {}), canonical) << "after a cancelled dialog";
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(openedIn(cases[i].show, {}), QFileInfo(folders[i]->path()).canonicalFilePath())
+            << "after the other kinds' choices";
+    }
+}

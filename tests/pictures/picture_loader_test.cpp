@@ -1,9 +1,13 @@
 #include "pictures/picture_loader.h"
 
+#include "../oversized_pictures.h"
+
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -11,36 +15,13 @@
 
 namespace {
 
-quint32 crc32(const QByteArray& bytes)
+QByteArray encoded(const QImage& image, const char* format)
 {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG whose header promises width × height, followed by nothing real.
-QByteArray pngHeader(quint32 width, quint32 height)
-{
-    QByteArray ihdr("IHDR");
-    char wh[8];
-    qToBigEndian(width, wh);
-    qToBigEndian(height, wh + 4);
-    ihdr.append(wh, 8);
-    ihdr.append("\x08\x02\x00\x00\x00", 5);
-    QByteArray out("\x89PNG\r\n\x1A\n", 8);
-    char length[4];
-    qToBigEndian(quint32(13), length);
-    out.append(length, 4);
-    out.append(ihdr);
-    char crc[4];
-    qToBigEndian(crc32(ihdr), crc);
-    out.append(crc, 4);
-    out.append("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    return out;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 class PictureLoaderTest : public ::testing::Test {
@@ -87,9 +68,15 @@ TEST_F(PictureLoaderTest, RefusesWhatCannotBeShown)
         QString path;
     };
     ::mkfifo(QFile::encodeName(m_dir.filePath("fifo")).constData(), 0600);
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(QColor(40, 90, 160));
+    const QByteArray tiffBytes = encoded(photo, "TIFF");
+    const QByteArray pngBytes = encoded(photo, "PNG");
     const Case cases[] = {
-        { "a PNG header of 30000 x 30000", write("huge", pngHeader(30000, 30000)) },
-        { "a side beyond 32767", write("wide", pngHeader(40000, 10)) },
+        { "a TIFF cut in half", write("half tiff", tiffBytes.left(tiffBytes.size() / 2)) },
+        { "a PNG cut in its last check sum", write("png", pngBytes.left(pngBytes.size() - 2)) },
+        { "a PNG header of 30000 x 30000", write("huge", OversizedPictures::png(30000, 30000)) },
+        { "a side beyond 32767", write("wide", OversizedPictures::png(40000, 10)) },
         { "a JPEG cut in half", write("half", jpegBytes.left(jpegBytes.size() / 2)) },
         { "text", write("text", "not a picture at all\n") },
         { "empty", write("empty", "") },
@@ -102,6 +89,96 @@ TEST_F(PictureLoaderTest, RefusesWhatCannotBeShown)
         QSize own(1, 1);
         EXPECT_TRUE(PictureLoader::Load(c.path, { 400, 300 }, &own).isNull());
     }
+}
+
+// An installed picture is read whole or not at all, and whatever stands
+// under its name (nothing, a folder, a FIFO no one writes to, bytes that are
+// no picture, a copy broken off, a header claiming more than is ever read)
+// gives a reason and no image, and never waits.
+TEST(PictureLoaderWholeTest, ReadsAWholePictureAndNamesWhatIsWrongWithAnyOther)
+{
+    QImage red(6, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QByteArray whole = encoded(red, "PNG");
+    const bool tiff = QImageReader::supportedImageFormats().contains("tiff");
+    const QByteArray wholeTiff = tiff ? encoded(red, "TIFF") : QByteArray();
+
+    enum class Under { Nothing, Folder, Fifo, Bytes };
+    struct Case {
+        const char* name;
+        const char* format;
+        Under under;
+        QByteArray bytes;
+        const char* fault; // empty: read
+    };
+    const Case cases[] = {
+        { "whole", "PNG", Under::Bytes, whole, "" },
+        { "missing", "PNG", Under::Nothing, {}, "is missing" },
+        { "a folder", "PNG", Under::Folder, {}, "cannot be read" },
+        { "a FIFO", "PNG", Under::Fifo, {}, "cannot be read" },
+        { "empty", "PNG", Under::Bytes, {}, "is damaged" },
+        { "not a picture", "PNG", Under::Bytes, QByteArray("hello, not a picture"), "is damaged" },
+        { "cut short", "PNG", Under::Bytes, whole.left(whole.size() / 2), "is damaged" },
+        { "cut in its last check sum", "PNG", Under::Bytes, whole.left(whole.size() - 2), "is damaged" },
+        { "bytes left after its end", "PNG", Under::Bytes, whole + "trailing", "is damaged" },
+        // Ends as a PNG does, yet is none.
+        { "garbled", "PNG", Under::Bytes, QByteArray(40, 'x') + whole.right(12), "is damaged" },
+        { "another format than its own", "PNG", Under::Bytes, encoded(red, "BMP"), "is damaged" },
+        { "a header claiming 30000 x 30000", "PNG", Under::Bytes, OversizedPictures::png(30000, 30000), "is too large" },
+        { "a TIFF, whole", "TIFF", Under::Bytes, wholeTiff, tiff ? "" : "cannot be read: Qt has no TIFF reader" },
+        { "a TIFF cut short", "TIFF", Under::Bytes, wholeTiff.left(wholeTiff.size() / 2),
+            tiff ? "is damaged" : "cannot be read: Qt has no TIFF reader" },
+        { "a TIFF claiming 40000 x 40000", "TIFF", Under::Bytes, OversizedPictures::tiff(40000, 40000),
+            tiff ? "is too large" : "cannot be read: Qt has no TIFF reader" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Picture"));
+        switch (c.under) {
+        case Under::Nothing:
+            break;
+        case Under::Folder:
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Picture")));
+            break;
+        case Under::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Under::Bytes: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+            break;
+        }
+        }
+        const PictureLoader::Picture picture = PictureLoader::ReadWhole(path, c.format);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(picture.fault.isEmpty()) << picture.fault.toStdString();
+            ASSERT_EQ(picture.image.size(), red.size());
+            EXPECT_EQ(picture.image.pixelColor(2, 2), QColor(Qt::red));
+        } else {
+            EXPECT_TRUE(picture.fault.startsWith(QLatin1String(c.fault))) << picture.fault.toStdString();
+            EXPECT_TRUE(picture.image.isNull());
+        }
+    }
+}
+
+// Without a reader for the format (TIFF needs a plugin package) the reason
+// names what to install rather than calling a good file damaged.
+TEST(PictureLoaderWholeTest, AFormatQtCannotReadIsSaidSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Picture.xyz"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("anything");
+    file.close();
+    const PictureLoader::Picture picture = PictureLoader::ReadWhole(path, "NOSUCHFORMAT");
+    EXPECT_TRUE(picture.image.isNull());
+    EXPECT_TRUE(picture.fault.startsWith(QStringLiteral("cannot be read: Qt has no NOSUCHFORMAT reader")))
+        << picture.fault.toStdString();
 }
 
 TEST_F(PictureLoaderTest, TheSparePictureIsOurs)

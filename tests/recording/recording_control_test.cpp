@@ -431,6 +431,85 @@ TEST(RecordingControlTest, AMidiRecordingIsAStandardMidiFileWithoutTheGapOfAPaus
     EXPECT_GE(last, 9000);
 }
 
+// On a busy machine each step of the program takes its time: here every
+// reading of the capture's clock comes 9 ms after the one before. The
+// start's setup, and the pause's note-offs with the resume's setup after
+// them, still stand each at one moment of the file, so the recording goes on
+// after a pause exactly where it stopped.
+TEST(RecordingControlTest, AMidiPauseAndResumeLeaveNoGapHoweverLateTheyAreHandled)
+{
+    ControlRig rig;
+    double late = 0;
+    rig.engine.player().setClock([&] {
+        late += 0.009;
+        return rig.engine.timers.now() + late;
+    });
+    const QTNotePlayer& player = rig.engine.player();
+    rig.choose(QStringLiteral("Night.mid"));
+    rig.renderTo(1.0);
+    rig.control.recordCommand();
+    rig.renderTo(3.0);
+    // Paused while a recorded note sounds, so the pause leaves note-offs.
+    auto sounding = [&] {
+        int n = 0;
+        for (const MidiCapture::ChannelEvent& e : player.MIDIcapture().events())
+            if (e.status == MidiCapture::NoteOn || e.status == MidiCapture::NoteOff)
+                n += e.status == MidiCapture::NoteOn && e.data2 > 0 ? 1 : -1;
+        return n;
+    };
+    for (double t = 3.0; sounding() == 0 && t < 10.0; t += 0.05)
+        rig.renderTo(t);
+    ASSERT_GT(sounding(), 0);
+    rig.control.recordCommand();
+    rig.renderTo(12.0);
+    rig.control.recordCommand();
+    rig.renderTo(14.0);
+    rig.control.stopCommand();
+
+    const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
+    ASSERT_TRUE(midi.complete);
+    ASSERT_EQ(midi.tracks.size(), 3u);
+    // Per track, the first and the last time its own part's setup was
+    // written (its name, program, volume and pan): at the start and at the
+    // resume.
+    struct Setup {
+        size_t first;
+        long long tick;
+        bool oneMoment;
+    };
+    std::vector<std::array<Setup, 2>> setups;
+    long long pauseTick = -1;
+    for (size_t part = 0; part < midi.tracks.size(); ++part) {
+        SCOPED_TRACE(part);
+        const auto& track = midi.tracks[part];
+        const QByteArray name = "Inst #" + QByteArray::number(qsizetype(part + 1)) + ": ";
+        std::vector<size_t> names;
+        for (size_t i = 0; i + 3 < track.size(); ++i)
+            if (track[i].status == 0xFF && track[i].data.at(0) == 4 && track[i].data.mid(2).startsWith(name))
+                names.push_back(i);
+        ASSERT_GE(names.size(), 2u);
+        auto setupAt = [&](size_t i) {
+            bool oneMoment = true;
+            for (size_t j = i + 1; j <= i + 3; ++j)
+                oneMoment = oneMoment && track[j].tick == track[i].tick;
+            return Setup { i, track[i].tick,
+                oneMoment && track[i + 1].status == 0xC0 + part && track[i + 2].status == 0xB0 + part
+                    && track[i + 3].status == 0xB0 + part };
+        };
+        const std::array<Setup, 2> both { setupAt(names.front()), setupAt(names.back()) };
+        setups.push_back(both);
+        for (size_t i = 0; i < both[1].first; ++i)
+            pauseTick = std::max(pauseTick, track[i].tick);
+    }
+    for (size_t part = 0; part < setups.size(); ++part) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(setups[part][0].tick, 0) << "the start's setup at the start";
+        EXPECT_EQ(setups[part][1].tick, pauseTick) << "the resume's setup right after the pause's note-offs";
+        EXPECT_TRUE(setups[part][0].oneMoment && setups[part][1].oneMoment)
+            << "name, program, volume and pan at one moment";
+    }
+}
+
 } // namespace
 
 // A MIDI recording holds, where it starts and where it goes on after each

@@ -15,6 +15,7 @@
 
 #include "beside_test_program.h"
 #include "captured_stderr.h"
+#include "oversized_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ TEST_F(ChimeWindowTest, OpensWithItsPicturesAndNoWarning)
 TEST_F(ChimeWindowTest, AMissingOrDamagedPictureIsDrawnPlainWithOneWarning)
 {
     const QDir built(besideTestProgram(GW_CHIME_PICTURES));
-    enum class Fault { Missing, Empty, NotAPicture, CutShort };
+    enum class Fault { Missing, Empty, NotAPicture, CutShort, FarTooLarge };
     struct Case {
         const char* file;
         Fault fault;
@@ -268,6 +269,7 @@ TEST_F(ChimeWindowTest, AMissingOrDamagedPictureIsDrawnPlainWithOneWarning)
         { "Chime tube 2.png", Fault::CutShort, 0, 1 },
         { "Chime Top Linear.png", Fault::CutShort, 0, -1 },
         { "Chime Top Round Square.png", Fault::NotAPicture, 1, -1 },
+        { "Chime tube 4.png", Fault::FarTooLarge, 0, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -284,6 +286,8 @@ TEST_F(ChimeWindowTest, AMissingOrDamagedPictureIsDrawnPlainWithOneWarning)
             file.write("not a picture");
         else if (c.fault == Fault::CutShort)
             file.write(whole.left(whole.size() / 2));
+        else if (c.fault == Fault::FarTooLarge)
+            file.write(OversizedPictures::png(30000, 30000));
         file.close();
         if (c.fault == Fault::Missing) {
             ASSERT_TRUE(QFile::remove(damaged));

@@ -81,7 +81,21 @@ void QTNotePlayer::setClock(Clock clock)
 
 double QTNotePlayer::now() const
 {
-    return m_clock();
+    return m_stepTime ? *m_stepTime : m_clock();
+}
+
+QTNotePlayer::OneReading::OneReading(QTNotePlayer& player)
+    : m_player(player)
+    , m_outer(!player.m_stepTime)
+{
+    if (m_outer)
+        m_player.m_stepTime = m_player.m_clock();
+}
+
+QTNotePlayer::OneReading::~OneReading()
+{
+    if (m_outer)
+        m_player.m_stepTime.reset();
 }
 
 bool QTNotePlayer::isInstalled() const
@@ -395,6 +409,7 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
         theInstruments[channel] = program;
         measurePlayedPrograms();
         if (capturing()) {
+            const OneReading moment(*this);
             MIDImetaEvent(channel, 4,
                 QStringLiteral("Inst #%1: %2").arg(channel + 1).arg(Mood::InstrumentName.value(program - 1)));
             MIDIWriteData(channel, MidiCapture::ProgramChange, program, 0);
@@ -733,6 +748,7 @@ int QTNotePlayer::GetMasterVolume()
 void QTNotePlayer::MIDIbeginCapture(const QString& credit)
 {
     Guarded([&] {
+        const OneReading moment(*this);
         m_capture.start(now());
         if (!credit.isEmpty())
             for (int track = 0; track < MidiCapture::kTracks; ++track)
@@ -746,6 +762,7 @@ QByteArray QTNotePlayer::MIDIendCapture()
     return Guarded([&] {
         if (!m_capture.isOpen())
             return m_capture.toSmf();
+        const OneReading moment(*this);
         // Stopped while paused: the end follows the last event at once.
         m_capture.resume(now());
         for (int slot = 0; slot < kNoteSlots; ++slot)
@@ -759,6 +776,7 @@ QByteArray QTNotePlayer::MIDIendCapture()
 void QTNotePlayer::MIDIpause()
 {
     Guarded([&] {
+        const OneReading moment(*this);
         for (int slot = 0; slot < kNoteSlots; ++slot)
             if (NotesUsed[slot])
                 MIDIWriteData(NoteInst(slot, 1), MidiCapture::NoteOff, NoteInst(slot, 0), 0);
@@ -769,6 +787,7 @@ void QTNotePlayer::MIDIpause()
 void QTNotePlayer::MIDIRestart()
 {
     Guarded([&] {
+        const OneReading moment(*this);
         m_capture.resume(now());
         MIDIfileUpdate();
     });
@@ -787,6 +806,7 @@ void QTNotePlayer::MIDImetaEvent(int channel, int type, const QString& text)
 void QTNotePlayer::MIDIfileUpdate()
 {
     Guarded([&] {
+        const OneReading moment(*this);
         for (int part = 0; part < kVoices; ++part) {
             const int program = std::clamp(theInstruments[part], 1, 128);
             MIDImetaEvent(part, 4,

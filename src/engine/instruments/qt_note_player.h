@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AudioEngine;
@@ -295,14 +296,19 @@ public:
     // then the capture's time line stops. The synthesizer's notes go on.
     void MIDIpause();
     // The resume: the time line goes on where it stopped, and the channels'
-    // setup is written again.
+    // setup is written again, at the moment of the pause's note-offs.
     void MIDIRestart();
+    // The start, a pause, a resume and the end (and an instrument's name
+    // with its program) each read the clock once and write all their events
+    // at that reading: on a busy machine a step takes its time, and one
+    // spread over several readings would leave a gap where the paused time
+    // is cut out.
     // One channel event on the capture, at the clock's time.
     void MIDIWriteData(int channel, int status, int data1, int data2);
     // A meta event of `type` with text on the channel's track.
     void MIDImetaEvent(int channel, int type, const QString& text);
-    // For channels 0..3, at the clock's time: the instrument's name, its
-    // program, CC7 from theInstVol, CC10 from GetPan, then every other
+    // For channels 0..3, at one reading of the clock: the instrument's
+    // name, its program, CC7 from theInstVol, CC10 from GetPan, then every other
     // captured controller and the pitch bend as last set (also while no
     // recording ran), so a recording's start and each resume hold each
     // channel's whole state before any note.
@@ -379,8 +385,22 @@ private:
     // recording runs.
     void captureControl(int channel, int number, int value);
     void captureBend(int channel, int value);
+    // The capture's time: the step's one reading within a step, else the clock.
     double now() const;
     bool capturing() const;
+    // Holds one reading of the clock for the capture's events while it lives;
+    // nested, the outer step's reading stands.
+    class OneReading {
+    public:
+        explicit OneReading(QTNotePlayer& player);
+        ~OneReading();
+        OneReading(const OneReading&) = delete;
+        OneReading& operator=(const OneReading&) = delete;
+
+    private:
+        QTNotePlayer& m_player;
+        bool m_outer;
+    };
     // Keeps level as the overall volume and sends the instruments' gain for
     // overall volume full; the fade gain, reached over frames.
     void setMasterLevel(int level, int full);
@@ -391,6 +411,7 @@ private:
     AudioEngine* m_engine = nullptr;
     const MoodEngine* m_mood = nullptr;
     Clock m_clock;
+    std::optional<double> m_stepTime;
     int noteAllocator = 0;
     std::array<std::int32_t, kChannels> theNoteChannel {};
     // Per channel, the program (1..128) its first note selects; 0 for none.

@@ -13,6 +13,7 @@ QStringList DialogFileChooser::choose(const FileRequest& request)
     dialog.CancelButtonCaption = request.cancelCaption;
     dialog.fileType = request.nameFilters;
     dialog.defaultSuffix = request.defaultSuffix;
+    dialog.files = request.files;
     switch (request.kind) {
     case FileRequest::Kind::Save:
         dialog.mode = OpenDialogMulti::Mode::SaveFile;

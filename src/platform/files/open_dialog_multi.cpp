@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLabel>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -65,9 +66,18 @@ void addPrompt(QFileDialog& dialog, const QString& prompt)
     grid->addWidget(label, 0, 0, 1, qMax(columns, 1));
 }
 
-OpenDialogMulti preset(const QString& title, const QString& prompt, const QStringList& filters)
+// Per kind of file, the folder its last dialog chose from. Main thread only.
+std::map<FileKind, QString>& lastFolders()
+{
+    static std::map<FileKind, QString> folders;
+    return folders;
+}
+
+OpenDialogMulti preset(
+    FileKind files, const QString& title, const QString& prompt, const QStringList& filters)
 {
     OpenDialogMulti dialog;
+    dialog.files = files;
     dialog.Title = title;
     dialog.promptText = prompt;
     dialog.ActionButtonCaption = QStringLiteral("Add");
@@ -130,28 +140,45 @@ QStringList OpenDialogFilters::SynthBankExtensions()
 
 OpenDialogMulti OpenDialogMulti::ForMoodFiles()
 {
-    return preset(QStringLiteral("Add Mood File(s)"), QStringLiteral("Select the file(s) to Add"),
+    return preset(FileKind::MoodFiles, QStringLiteral("Add Mood File(s)"), QStringLiteral("Select the file(s) to Add"),
         { OpenDialogFilters::Filter(QStringLiteral("Mood files"), OpenDialogFilters::MoodFileExtensions()) });
 }
 
 OpenDialogMulti OpenDialogMulti::ForSoundfiles()
 {
-    return preset(QStringLiteral("Soundfiles"), QStringLiteral("Select the soundfile(s) to add"),
+    return preset(FileKind::Soundfiles, QStringLiteral("Soundfiles"), QStringLiteral("Select the soundfile(s) to add"),
         { OpenDialogFilters::Filter(
             QStringLiteral("Soundfiles"), OpenDialogFilters::SoundfileExtensions()) });
 }
 
 OpenDialogMulti OpenDialogMulti::ForPictures()
 {
-    return preset(QStringLiteral("Add Picture File(s)"), QStringLiteral("Select the file(s) to Add"),
+    return preset(FileKind::Pictures, QStringLiteral("Add Picture File(s)"), QStringLiteral("Select the file(s) to Add"),
         { OpenDialogFilters::Filter(QStringLiteral("Pictures"), OpenDialogFilters::PictureExtensions()) });
 }
 
 OpenDialogMulti OpenDialogMulti::ForSynthBanks()
 {
-    return preset(QStringLiteral("Add Synth File"), QStringLiteral("Select the synth file(s) to add"),
+    return preset(FileKind::SynthBanks, QStringLiteral("Add Synth File"), QStringLiteral("Select the synth file(s) to add"),
         { OpenDialogFilters::Filter(
             QStringLiteral("Synthesizer banks"), OpenDialogFilters::SynthBankExtensions()) });
+}
+
+QString OpenDialogMulti::FolderFor(FileKind files)
+{
+    const auto found = lastFolders().find(files);
+    // A folder gone or renamed since: the dialog would open on nothing.
+    if (found != lastFolders().end() && QFileInfo(found->second).isDir())
+        return found->second;
+    return QDir::homePath();
+}
+
+void OpenDialogMulti::ChoseFrom(FileKind files, const QString& chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo item(chosen);
+    lastFolders()[files] = item.isDir() ? item.absoluteFilePath() : item.absolutePath();
 }
 
 void OpenDialogMulti::setEditControlsHook(std::function<void(bool)> hook)
@@ -197,7 +224,7 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
         filters.removeAll(QString());
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
-        dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
+        dialog.setDirectory(startFolder.isEmpty() ? FolderFor(files) : startFolder);
         dialog.setWindowModality(modality);
         addPrompt(dialog, promptText);
 
@@ -208,15 +235,16 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
                 return {};
             chosen = dialog.selectedFiles();
         }
+        ChoseFrom(files, chosen.value(0));
         if (saving)
             return chosen.mid(0, 1);
         QStringList vanished;
-        const QStringList files = ResolveChosenFiles(chosen, vanished);
+        const QStringList found = ResolveChosenFiles(chosen, vanished);
         if (!vanished.isEmpty()) {
             Ask::Box(QStringLiteral("Some chosen files are no longer there."),
                 QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, Ask::kCautionOk, false,
                 parent);
         }
-        return files;
+        return found;
     });
 }

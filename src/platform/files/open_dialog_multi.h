@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/file_chooser.h"
+
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -43,7 +45,10 @@ public:
     // Name filters (OpenDialogFilters::Filter), the first chosen at the start; empty
     // for every file.
     QStringList fileType;
-    // The folder it opens in; the home folder when empty.
+    // What it chooses: without a startFolder it opens in the folder the
+    // last dialog of the same kind was left in this session (FolderFor).
+    FileKind files = FileKind::Other;
+    // The folder it opens in, when set.
     QString startFolder;
     // The same dialog choosing one existing file, or a file name to save
     // under (which need not exist; a name without a suffix gets
@@ -63,6 +68,15 @@ public:
     static OpenDialogMulti ForSoundfiles();
     static OpenDialogMulti ForPictures();
     static OpenDialogMulti ForSynthBanks();
+
+    // Where a dialog of kind `files` opens: the folder the last one of that
+    // kind chose from during this session, while it is there, else the home
+    // folder. Kept for the session only, never stored.
+    static QString FolderFor(FileKind files);
+    // A dialog of kind `files` chose `chosen` (a file, or a folder to take
+    // whole): the next one opens where it lies, a chosen folder in itself.
+    // A cancelled dialog calls nothing, so it moves nothing.
+    static void ChoseFrom(FileKind files, const QString& chosen);
 
     // Called with true before the dialog opens and with false after it
     // closes, so the menus can follow (the application sets it at start-up).

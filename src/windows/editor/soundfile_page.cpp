@@ -10,6 +10,7 @@
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
+#include "platform/files/open_dialog_multi.h"
 #include "services/appearance.h"
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
@@ -903,6 +904,7 @@ void SoundfilePage::AddSoundfiles()
     ErrorReporter::Guarded([&] {
         FileRequest request;
         request.kind = FileRequest::Kind::OpenSeveral;
+        request.files = FileKind::Soundfiles;
         request.title = QStringLiteral("Soundfiles");
         request.prompt = QStringLiteral("Select the soundfile(s) to add");
         request.actionCaption = QStringLiteral("Add");
@@ -923,9 +925,11 @@ void SoundfilePage::AddSoundfileFolder()
         if (chooseFolder) {
             folder = chooseFolder();
         } else {
-            folder = QFileDialog::getExistingDirectory(
-                &m_window, QStringLiteral("Select a folder to copy soundfiles from"));
+            folder = QFileDialog::getExistingDirectory(&m_window,
+                QStringLiteral("Select a folder to copy soundfiles from"),
+                OpenDialogMulti::FolderFor(FileKind::Soundfiles));
         }
+        OpenDialogMulti::ChoseFrom(FileKind::Soundfiles, folder);
         // A cancelled dialog hands on one empty item, which takes nothing and beeps.
         m_core.moods().importFiles(QStringList { folder });
     });

@@ -87,6 +87,7 @@ QString chooseSchemeFile(QWidget* window, bool save)
 {
     FileRequest request;
     request.kind = save ? FileRequest::Kind::Save : FileRequest::Kind::Open;
+    request.files = FileKind::ColorSchemes;
     request.title = save ? QStringLiteral("Save Color Schemes") : QStringLiteral("Open Color Scheme File");
     request.prompt = save ? QStringLiteral("Enter a file name for this Scheme")
                           : QStringLiteral("Select a Color Scheme file");

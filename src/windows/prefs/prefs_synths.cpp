@@ -25,6 +25,7 @@ QStringList PrefsSynthFiles::choose()
 {
     FileRequest request;
     request.kind = FileRequest::Kind::OpenSeveral;
+    request.files = FileKind::SynthBanks;
     request.title = QStringLiteral("Add Synth File");
     request.prompt = QStringLiteral("Select the synth file(s) to add");
     request.actionCaption = QStringLiteral("Add");

@@ -214,6 +214,7 @@ TEST_F(ApplicationCommandsTest, AddMoodFilesCancelledImportsNothingWithoutABeep)
     Choose::setChooser(nullptr);
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_EQ(chooser.requests[0].kind, FileRequest::Kind::OpenSeveral);
+    EXPECT_EQ(chooser.requests[0].files, FileKind::MoodFiles) << "it opens where mood files were last chosen";
     EXPECT_EQ(chooser.requests[0].title, "Add Mood File(s)");
     EXPECT_EQ(chooser.requests[0].prompt, "Select the file(s) to Add");
     EXPECT_EQ(chooser.requests[0].actionCaption, "Add");

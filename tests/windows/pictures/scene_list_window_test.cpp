@@ -1,6 +1,7 @@
 #include "windows/pictures/scene_list_window.h"
 
 #include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
 #include "engine/mood_sound.h"
 #include "model/mood.h"
@@ -19,6 +20,8 @@
 #include "undo/undo_stack.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
+
+#include "../../modal_file_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -618,6 +621,42 @@ TEST_F(SceneListWindowTest, TenPicturesKeepTheSoundAndCloseByThemselves)
     EXPECT_EQ(w.Headline->text(), QStringLiteral("Adding Pictures"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(Pictures::SceneCount, 10);
+}
+
+// "Add Picture File(s)" opens the second time in the folder the first
+// choice came from, not in the home folder; a cancelled dialog leaves it.
+TEST_F(SceneListWindowTest, TheAddDialogOpensAgainInTheFolderJustUsed)
+{
+    QTemporaryDir holiday;
+    QTemporaryDir elsewhere;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(holiday.filePath(QStringLiteral("beach.png")), "PNG"));
+    makePictures({}, 0);
+    open();
+    AddPicWindow& w = *m_importer;
+    QSignalSpy finished(&w, &AddPicWindow::runFinished);
+    auto clickAdd = [this] {
+        QTest::mouseClick(list().AddRemoveScenesButton, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(11, 11));
+    };
+    whileFileDialogShows(clickAdd, [&](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(holiday.filePath(QStringLiteral("beach.png")));
+        QTest::keyClick(dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    });
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_EQ(Pictures::SceneCount, 1);
+
+    const QString used = QFileInfo(holiday.path()).canonicalFilePath();
+    QStringList openedIn;
+    for (int i = 0; i < 2; ++i) {
+        whileFileDialogShows(clickAdd, [&](QFileDialog& dialog) {
+            openedIn.push_back(QFileInfo(dialog.directory().absolutePath()).canonicalFilePath());
+            dialog.setDirectory(elsewhere.path()); // looked elsewhere, then cancelled
+            dialog.reject();
+        });
+    }
+    EXPECT_EQ(openedIn.join(u'\n').toStdString(), QStringList({ used, used }).join(u'\n').toStdString());
+    EXPECT_EQ(Pictures::SceneCount, 1);
 }
 
 // Low disk stops the run; the window tells it, once, in a box of its own.

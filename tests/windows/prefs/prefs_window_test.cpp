@@ -665,6 +665,7 @@ TEST_F(PrefsWindowTest, AddingChecksEachFileByWhatItHolds)
     EXPECT_EQ(chooser.requests[0].title, "Add Synth File");
     EXPECT_EQ(chooser.requests[0].prompt, "Select the synth file(s) to add");
     EXPECT_EQ(chooser.requests[0].kind, FileRequest::Kind::OpenSeveral);
+    EXPECT_EQ(chooser.requests[0].files, FileKind::SynthBanks) << "it opens where banks were last chosen";
     EXPECT_TRUE(chooser.requests[0].nameFilters.isEmpty()) << "every file is offered";
     const QString tail = QStringLiteral(" is not a valid synthesizer file. The file should have a .DLS or .SF2 extension");
     EXPECT_EQ(sheets,

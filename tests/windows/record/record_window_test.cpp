@@ -1,6 +1,7 @@
 #include "../../beside_test_program.h"
 #include "../../captured_stderr.h"
 #include "../../modal_file_dialog.h"
+#include "../../oversized_pictures.h"
 #include "../../recording/recording_rig.h"
 #include "../../scripted_asker.h"
 #include "controls/widgets/led_display.h"
@@ -611,8 +612,8 @@ TEST(RecordWindowSlotTest, AMissingOrDamagedRecordButtonIsDrawnPlainWithOneWarni
     const NoIconTheme noTheme;
     const QImage shipped = shippedRecordButton();
     ASSERT_FALSE(shipped.isNull());
-    enum class Fault { Missing, Empty, NotAPicture, CutShort };
-    for (const Fault fault : { Fault::Missing, Fault::Empty, Fault::NotAPicture, Fault::CutShort }) {
+    enum class Fault { Missing, Empty, NotAPicture, CutShort, FarTooLarge };
+    for (const Fault fault : { Fault::Missing, Fault::Empty, Fault::NotAPicture, Fault::CutShort, Fault::FarTooLarge }) {
         SCOPED_TRACE(int(fault));
         QTemporaryDir dir;
         const QString damaged = QDir(dir.path()).filePath(QLatin1String(RecordButtonPicture::kFileName));
@@ -628,6 +629,8 @@ TEST(RecordWindowSlotTest, AMissingOrDamagedRecordButtonIsDrawnPlainWithOneWarni
                 file.write("not a picture");
             else if (fault == Fault::CutShort)
                 file.write(whole.left(whole.size() / 2));
+            else if (fault == Fault::FarTooLarge)
+                file.write(OversizedPictures::tiff(40000, 40000));
         }
         const RecordButtonFolder folder(dir.path());
 
