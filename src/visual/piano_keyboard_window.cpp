@@ -316,8 +316,11 @@ void PianoKeyboardWindow::buildForm()
         return l;
     };
     const QPoint v = m_velocity->pos();
-    label(m_velocity, QRect(QPoint(542, 35) - v, QSize(45, 15)), QStringLiteral("Soft"), 10, Qt::AlignLeft);
-    label(m_velocity, QRect(QPoint(653, 35) - v, QSize(45, 15)), QStringLiteral("Hard"), 10, Qt::AlignRight);
+    const QLabel* soft = label(
+        m_velocity, QRect(QPoint(542, 35) - v, QSize(45, 15)), QStringLiteral("Soft"), 10, Qt::AlignLeft);
+    const QLabel* hard = label(
+        m_velocity, QRect(QPoint(653, 35) - v, QSize(45, 15)), QStringLiteral("Hard"), 10, Qt::AlignRight);
+    m_velocity->setAccessibleEnds(soft, hard);
 
     m_sustain = drawnButton(this, QRect(280, 65, 100, 30), QStringLiteral("Sustain"), 16,
         QStringLiteral("Toggles on/off note 'sustain' (or press the 'Tab' key)"));

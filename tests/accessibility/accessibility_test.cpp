@@ -266,7 +266,8 @@ const std::vector<TextRow>& texts()
         { "the mood timer's time on its slider",
             [](ProgramRig& rig) -> Heard {
                 TimerSheetSetup setup;
-                setup.lengthCaption = QStringLiteral("Play Length (minutes)");
+                setup.lengthName = QStringLiteral("Play Length");
+                setup.lengthUnit = QStringLiteral("minutes");
                 setup.seconds = 300;
                 auto* sheet = rig.make<TimerSheet>(setup, rig.window.get());
                 sheet->show();
@@ -832,7 +833,8 @@ const std::vector<DefaultRow>& defaultRows()
         { "the mood timer sheet's Done",
             [](ProgramRig& rig) {
                 TimerSheetSetup setup;
-                setup.lengthCaption = QStringLiteral("Play Length (minutes)");
+                setup.lengthName = QStringLiteral("Play Length");
+                setup.lengthUnit = QStringLiteral("minutes");
                 auto* sheet = rig.make<TimerSheet>(setup, rig.window.get());
                 sheet->show();
                 return std::pair<QWidget*, QPushButton*> { sheet, sheet->doneButton };

@@ -176,7 +176,9 @@ const std::vector<TabCase>& tabCases()
         { "mini controller", -1,
             { "Close", "Show or hide the windows", "Previous Mood", "Pause", "Next Mood", "Overall Volume",
                 "Mood: Bells at Evening" } },
-        { "create a mood", -1, { "Speed", "Feeling", "Impression", "Mood name", "Cancel", "Create" } },
+        { "create a mood", -1,
+            { "Speed, Tranquil to Lively", "Feeling, Moody to Upbeat", "Impression, Mysterious to Mainstream",
+                "Mood name", "Cancel", "Create" } },
         // The panel on top read whole, the toolbar's buttons beside it, the
         // lists, then the bar below them.
         { "main window", -1,
@@ -970,6 +972,12 @@ INSTANTIATE_TEST_SUITE_P(Values, ValueSpoken,
         SpokenValue { "mood editor", 0, "Instrument 1 Base Octave", Qt::Key_Up, "4th", "5th" },
         // The setting its caption draws, with its unit.
         SpokenValue { "preferences", 0, "Save Changes Delay", Qt::Key_Right, "60 sec", "70 sec" },
+        SpokenValue {
+            "preferences", 1, "Window Opacity, Transparent to Opaque", Qt::Key_Left, "100%", "99%" },
+        // The number drawn under the thumb; the words at the scale's ends
+        // are in the name.
+        SpokenValue { "create a mood", -1, "Speed, Tranquil to Lively", Qt::Key_Right, "5", "6" },
+        SpokenValue { "piano keyboard", -1, "Velocity, Soft to Hard", Qt::Key_Left, "64", "61" },
         // A time field's digits with their unit.
         SpokenValue { "sleep timer", -1, "Sleep time/Sleep timer/Sleep At/Sleep At: Hours", Qt::Key_Up,
             "08 hours", "09 hours" }),

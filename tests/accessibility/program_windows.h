@@ -129,7 +129,8 @@ inline const std::vector<WindowRow>& windows()
                 setup.windowTitle = QStringLiteral("Mood Timer");
                 setup.titlePrefix = QStringLiteral("Mood Timer: ");
                 setup.itemName = rig.program->core().moods().name(0);
-                setup.lengthCaption = QStringLiteral("Play Length (minutes)");
+                setup.lengthName = QStringLiteral("Play Length");
+                setup.lengthUnit = QStringLiteral("minutes");
                 setup.orderCaption = QStringLiteral("Mood Play Order");
                 setup.helpText = QStringLiteral("Mood Play Length (minutes)");
                 setup.seconds = 300;

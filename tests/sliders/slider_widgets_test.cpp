@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void wheel(QWidget* w, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -217,6 +219,85 @@ TEST(SuperSliderWidget, AccessibleSlider)
     EXPECT_TRUE(a->state().disabled);
     v->setCurrentValue(10);
     EXPECT_EQ(s.value(), 61);
+}
+
+// A caption that carries the slider's setting is drawn from the setting's
+// name and its value, and heard apart: the name as the slider's name, the
+// value as its value, whatever words the two share. A caption written
+// directly is all name.
+TEST(SuperSliderWidget, ACaptionIsHeardAsItsNameAndTheValueItCarries)
+{
+    const struct {
+        const char* what;
+        std::function<void(SuperSlider&)> caption;
+        const char* drawn;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        { "a setting in brackets",
+            [](SuperSlider& s) { s.setCaption(QStringLiteral("Window Opacity"), QStringLiteral("85%")); },
+            "Window Opacity (85%)", "Window Opacity", "85%" },
+        { "a value whose words the name has too",
+            [](SuperSlider& s) {
+                s.setCaption(QStringLiteral("Save Every 10 sec"), QStringLiteral("10 sec"));
+            },
+            "Save Every 10 sec (10 sec)", "Save Every 10 sec", "10 sec" },
+        { "a caption that is all value, named by its window",
+            [](SuperSlider& s) {
+                s.setAccessibleName(QStringLiteral("Play Length"));
+                s.setCaption({}, QStringLiteral("01:00 (mm:ss)"));
+            },
+            "01:00 (mm:ss)", "Play Length", "01:00 (mm:ss)" },
+        { "a caption written over one that carried its value",
+            [](SuperSlider& s) {
+                s.setCaption(QStringLiteral("Window Opacity"), QStringLiteral("85%"));
+                s.model().Label = QStringLiteral("Window Opacity (%)");
+            },
+            "Window Opacity (%)", "Window Opacity (%)", "30%" },
+        { "no value in the caption: the number drawn and a unit that is a word",
+            [](SuperSlider& s) {
+                s.model().units = QStringLiteral("sec");
+                s.model().Label = QStringLiteral("Save Changes Delay");
+            },
+            "Save Changes Delay", "Save Changes Delay", "30 sec" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SuperSlider s;
+        volumeSlider(s);
+        s.model().units = QStringLiteral("%");
+        s.SetValue(30);
+        c.caption(s);
+        s.TrackSetup();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&s);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(s.model().Label.toStdString(), c.drawn);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(a->text(QAccessible::Value).toStdString(), c.value);
+    }
+}
+
+// The words drawn at the ends of a slider's scale follow its name, each on
+// one line as it reads, as the labels stand.
+TEST(SuperSliderWidget, EndsDrawnAsWordsFollowTheName)
+{
+    SuperSlider s;
+    volumeSlider(s);
+    s.model().Label = QStringLiteral("Chime Motion Intensity");
+    auto* calm = new QLabel(QStringLiteral("Horse\nLatitudes"), &s);
+    auto* stormy = new QLabel(QStringLiteral("Hurricane\nAlley"), &s);
+    s.setAccessibleEnds(calm, stormy);
+    s.SetValue(40);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&s);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(),
+        "Chime Motion Intensity, Horse Latitudes to Hurricane Alley");
+    EXPECT_EQ(a->text(QAccessible::Value).toStdString(), "40");
+    stormy->setText(QStringLiteral("Gale"));
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Chime Motion Intensity, Horse Latitudes to Gale");
+    // A scale with one end in words has no ends to say.
+    delete stormy;
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Chime Motion Intensity");
 }
 
 // The mood editor's relative volume knob.

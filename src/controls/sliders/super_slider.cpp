@@ -330,11 +330,38 @@ void SuperSlider::paintEvent(QPaintEvent*)
     });
 }
 
-void SuperSlider::setCaption(const QString& caption, const QString& value)
+namespace {
+
+QString composedCaption(const QString& name, const QString& value)
 {
-    model().Label = caption;
+    return name.isEmpty() ? value : name + QStringLiteral(" (") + value + QLatin1Char(')');
+}
+
+// A label's words on one line ("Horse Latitudes").
+QString endWords(const QLabel* end)
+{
+    return end != nullptr ? end->text().simplified() : QString();
+}
+
+} // namespace
+
+void SuperSlider::setCaption(const QString& name, const QString& value)
+{
+    m_captionName = name;
     m_captionValue = value;
+    model().Label = composedCaption(name, value);
     update();
+}
+
+bool SuperSlider::captionCarriesValue() const
+{
+    return !m_captionValue.isEmpty() && model().Label == composedCaption(m_captionName, m_captionValue);
+}
+
+void SuperSlider::setAccessibleEnds(const QLabel* low, const QLabel* high)
+{
+    m_lowEnd = low;
+    m_highEnd = high;
 }
 
 QString SuperSlider::accessibleCaption() const
@@ -342,13 +369,16 @@ QString SuperSlider::accessibleCaption() const
     const SliderModel& m = model();
     if (!m.HasLabel)
         return {};
-    if (m_captionValue.isEmpty() || !m.Label.contains(m_captionValue))
-        return m.Label;
-    // The caption less its value, and less the brackets that held it.
-    QString rest = m.Label;
-    rest.remove(m_captionValue);
-    rest.remove(QStringLiteral("()"));
-    return rest.simplified();
+    return captionCarriesValue() ? m_captionName : m.Label;
+}
+
+QString SuperSlider::accessibleEnds() const
+{
+    const QString low = endWords(m_lowEnd);
+    const QString high = endWords(m_highEnd);
+    if (low.isEmpty() || high.isEmpty())
+        return {};
+    return low + QStringLiteral(" to ") + high;
 }
 
 QString SuperSlider::accessibleValue() const
@@ -359,11 +389,16 @@ QString SuperSlider::accessibleValue() const
         if (step >= 0 && step < m_valueNames.size())
             return m_valueNames.at(qsizetype(step));
     }
-    if (!m_captionValue.isEmpty() && m.Label.contains(m_captionValue))
+    if (m.HasLabel && captionCarriesValue())
         return m_captionValue;
-    // The box's text where the slider shows one; otherwise the number drawn,
-    // with the units the slider has for it ("120 sec").
-    return m.showValue ? m.valueBoxText() : QString::number(m.drawnNumber()) + m.units;
+    if (m.showValue)
+        return m.valueBoxText();
+    // The number drawn at the thumb, with the unit the slider has for it,
+    // a word set off by a blank ("120 sec", "85%").
+    const QString number = QString::number(m.drawnNumber());
+    if (!m.units.isEmpty() && m.units.front().isLetter())
+        return number + QLatin1Char(' ') + m.units;
+    return number + m.units;
 }
 
 bool SuperSlider::accessibleRange(double& value, double& minimum, double& maximum) const

@@ -5,11 +5,13 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
+class QLabel;
 class QPainter;
 
 // The program's own drawn slider: the SliderModel's value and gestures behind
@@ -66,15 +68,22 @@ public:
     // key names under a key slider) is read with that name ("D"). The names
     // go from Minimum up; none: the steps are read as numbers.
     void setAccessibleValueNames(const QStringList& names) { m_valueNames = names; }
-    // The caption the slider draws (model().Label), which also draws its
-    // value: all of it ("01:00 (mm:ss)" over a play length's track) or the
-    // part `value` of it ("60 sec" of "Save Changes Delay (60 sec)"). That
-    // part is heard as the value, the rest (less its brackets) in the name.
-    // Repaints.
-    void setCaption(const QString& caption, const QString& value);
+    // A caption that carries the slider's setting: the caption drawn
+    // (model().Label) is made here from the setting's name and its value,
+    // "name (value)" ("Save Changes Delay (60 sec)"), or the value alone
+    // where the slider has no name of its own ("01:00 (mm:ss)" over a play
+    // length's track). The name is heard as the slider's name, the value as
+    // its value. A caption written to model().Label directly carries no
+    // value: all of it is the name. Repaints.
+    void setCaption(const QString& name, const QString& value);
+    // The words drawn at the two ends of the track (labels under it,
+    // "Tranquil" and "Lively"), heard with the slider's name: "Speed,
+    // Tranquil to Lively". Read from the labels as they stand.
+    void setAccessibleEnds(const QLabel* low, const QLabel* high);
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
     QString accessibleText() const override { return QStringLiteral("Slider"); }
     QString accessibleCaption() const override;
+    QString accessibleEnds() const override;
     QString accessibleValue() const override;
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
     double accessibleStep() const override { return model().drawnStep(); }
@@ -121,6 +130,13 @@ private:
     QPixmap m_thumb;
     bool m_pressed = false;
     QPoint m_wheelRest; // angle delta short of a whole notch
+    // The caption as setCaption made it; none while model().Label was
+    // written otherwise.
+    bool captionCarriesValue() const;
+
     QStringList m_valueNames;
+    QString m_captionName;
     QString m_captionValue;
+    QPointer<const QLabel> m_lowEnd;
+    QPointer<const QLabel> m_highEnd;
 };

@@ -338,8 +338,13 @@ public:
                 m_drawn->accessibleCaption(), widget()->toolTip(), choice);
             if (name.isEmpty())
                 name = m_drawn->accessibleText();
-            // A value control's text says its value.
-            return setsValue() ? name : withShownValue(name, m_drawn->accessibleShownValue());
+            // A value control's text says its value; its name, the words
+            // at its scale's ends.
+            if (setsValue()) {
+                const QString ends = m_drawn->accessibleEnds();
+                return ends.isEmpty() ? name : name + QStringLiteral(", ") + ends;
+            }
+            return withShownValue(name, m_drawn->accessibleShownValue());
         }
         case QAccessible::Value:
             return m_drawn->accessibleValue();

@@ -60,6 +60,10 @@ public:
     // where there is none or the window's name says its words already,
     // after that name ("AM or PM: PM"), as Qt's pop-up lists are heard.
     virtual bool accessibleCaptionIsChoice() const { return false; }
+    // A value control whose scale's ends are drawn as words: those words,
+    // low end first ("Tranquil to Lively"), heard after its name ("Speed,
+    // Tranquil to Lively"); none: its ends are numbers or not drawn.
+    virtual QString accessibleEnds() const { return {}; }
     // The value in the words it is drawn in, unit or side with it ("3 sec",
     // "50 left", "D").
     virtual QString accessibleValue() const { return {}; }

@@ -267,6 +267,7 @@ void SharedPage::wire()
     // The key is read as the name drawn under it.
     KeySuperSlider->setAccessibleValueNames(KeysLabel->text().split(QLatin1Char(' '), Qt::SkipEmptyParts));
     EditorDesign::nameMotionTypes(MoodSweepModeSuperSlider);
+    MoodSweepTimeSuperSlider->setAccessibleEnds(InstMotionTimeLabel[0], InstMotionTimeLabel[2]);
     KeyboardButton->setToolTip(QStringLiteral("Show/hide the piano keyboard"));
     AddScaleButtonCanvas->setToolTip(QStringLiteral("Add a Scale"));
     RemoveScaleButtonCanvas->setToolTip(QStringLiteral("Delete Scale(s)"));

@@ -445,6 +445,8 @@ void SoundfilePage::open()
         s->TrackSetup();
     }
     EditorDesign::nameMotionTypes(SoundfileSweepModeSuperSlider);
+    SoundfileSweepTimeSuperSlider->setAccessibleEnds(
+        SoundfileMotionTimeLabel[0], SoundfileMotionTimeLabel[2]);
     SoundfileSweepTimeSuperSlider->setToolTip(QStringLiteral("The period of the soundfiles' sound motion"));
     SoundfileSweepModeSuperSlider->setToolTip(QStringLiteral("How the soundfiles' sound moves"));
     for (UndoableButtonCanvas* b : SoundfileUseSelect)

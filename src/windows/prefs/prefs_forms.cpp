@@ -50,31 +50,6 @@ QString sizeValue(int bytes)
     return WindowHelpers::FormattedSizeString(bytes);
 }
 
-QString saveDelayCaption(int seconds)
-{
-    return QStringLiteral("Save Changes Delay (") + secondsValue(seconds) + QLatin1Char(')');
-}
-
-QString fadeDownCaption(int seconds)
-{
-    return QStringLiteral("Volume Fade Down (") + secondsValue(seconds) + QLatin1Char(')');
-}
-
-QString fadeUpCaption(int seconds)
-{
-    return QStringLiteral("Volume Fade Up (") + secondsValue(seconds) + QLatin1Char(')');
-}
-
-QString opacityCaption(int percent)
-{
-    return QStringLiteral("Window Opacity (") + percentValue(percent) + QLatin1Char(')');
-}
-
-QString soundfileSizeCaption(int bytes)
-{
-    return QStringLiteral("Maximum Soundfile Size (") + sizeValue(bytes) + QLatin1Char(')');
-}
-
 int helpAnchor(int page)
 {
     // Anchors of the preferences page: General, Windows, Chimes, Pictures,

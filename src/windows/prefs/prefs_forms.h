@@ -30,6 +30,10 @@ struct SliderForm {
     int formStep;
     int startDigit, endDigit, digitSpacing, tickSpacing;
     const char* units;
+    // A caption that carries the setting: the name its value is drawn after
+    // once the window has set the slider ("Save Changes Delay (60 sec)");
+    // none: the form's caption stays.
+    const char* settingName = nullptr;
 };
 
 namespace PrefsForms {
@@ -38,15 +42,9 @@ namespace PrefsForms {
 ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
     const QString& helpTag);
 
-// The sliders' captions as their handlers write them; the others keep the
-// form's caption.
-QString saveDelayCaption(int seconds); // "Save Changes Delay (60 sec)"
-QString fadeDownCaption(int seconds); // "Volume Fade Down (5 sec)"
-QString fadeUpCaption(int seconds); // "Volume Fade Up (5 sec)"
-QString opacityCaption(int percent); // "Window Opacity (85%)"
-QString soundfileSizeCaption(int bytes); // "Maximum Soundfile Size (300 KB)"
-// The value such a caption draws in its brackets ("60 sec", "85%", "300
-// KB"), which screen readers hear as the slider's value.
+// The values the sliders' captions carry ("5 sec", "85%", "300 KB"),
+// drawn after the setting's name in brackets and heard as the slider's
+// value.
 QString secondsValue(int seconds);
 QString percentValue(int percent);
 QString sizeValue(int bytes);

@@ -67,23 +67,24 @@ namespace {
 
 // The form's sliders.
 const SliderForm kSaveDelay { "SaveDelaySuperSlider", 210, 55, 190, 35, "save changes delay",
-    "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10, 6, 10,
-    300, 60, 10, "sec" };
+    "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10,
+    6, 10, 300, 60, 10, "sec", "Save Changes Delay" };
 const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "Volume Fade Down",
     "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0,
-    30, 5, 1, " sec" };
+    30, 5, 1, " sec", "Volume Fade Down" };
 const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Volume Fade Up",
     "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0,
-    30, 5, 1, " sec" };
+    30, 5, 1, " sec", "Volume Fade Up" };
 const SliderForm kFontSize { "FontSizeSuperslider", 210, 180, 190, 35, "Font Size",
     "The font size for lists and some other text", "Font Size", 8, 14, 1, 10, 8, 14, 1, 1, "" };
 const SliderForm kOpacity { "WindowTransparencySuperSlider", 210, 45, 190, 50, "window opacity (%)",
-    "Control the transparency of most windows", "Window Opacity", 50, 100, 1, 100, 50, 100, 10, 5, "%" };
+    "Control the transparency of most windows", "Window Opacity", 50, 100, 1, 100, 50, 100, 10, 5, "%",
+    "Window Opacity" };
 const SliderForm kChimeMotion { "ChimeMotionSuperSlider", 210, 10, 190, 65, "Chime Motion Intensity",
     "The magnitude of chime motion", "Chime Motion", 1, 11, 1, 6, 0, 10, 2, 1, "" };
 const SliderForm kSoundfileSize { "SoundfileMaxSizeSuperSlider", 90, 150, 310, 50, "Maximum Soundfile Size",
-    "The maximum allowed soundfile size (0 = no limit); Press \"Update\" after setting size.", "Soundfile Max Size", 0,
-    50, 102400, 5, 0, 5000, 1000, 200, "" };
+    "The maximum allowed soundfile size (0 = no limit); Press \"Update\" after setting size.",
+    "Soundfile Max Size", 0, 50, 102400, 5, 0, 5000, 1000, 200, "", "Maximum Soundfile Size" };
 const SliderForm kSleepFade { "sleepWakeFadeTime", 165, 14, 223, 50, "Sound Fade Time (seconds)",
     "Set the sleep fade down and wake fade up time (in seconds)", "Fade Time", 0, 120, 1, 60, 0, 120, 20, 10,
     " sec" };
@@ -129,7 +130,6 @@ UndoableSuperSlider* PrefsWindow::addSlider(QWidget* page, const SliderForm& for
     slider->TextColor = Qt::black;
     slider->setGeometry(form.left, form.top, form.width, form.height);
     slider->setToolTip(QString::fromLatin1(form.helpTag));
-    slider->setAccessibleName(QString::fromLatin1(form.caption));
     // Tab reaches it; a click leaves the focus where it was.
     slider->setFocusPolicy(Qt::TabFocus);
     slider->SetStartValue(int(std::lround(form.formStep * form.scale)));
@@ -315,12 +315,14 @@ void PrefsWindow::buildWindowsPage(QWidget* page)
         });
     WindowTransparencySuperSlider = addSlider(page, kOpacity);
     const QPoint at = WindowTransparencySuperSlider->pos();
-    FormKit::label(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)),
-        QStringLiteral("Transparent"), { .pixels = 10, .align = Qt::AlignLeft })
-        ->setObjectName(QStringLiteral("Label15"));
-    FormKit::label(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)),
-        QStringLiteral("Opaque"), { .pixels = 10, .align = Qt::AlignRight })
-        ->setObjectName(QStringLiteral("Label16"));
+    QLabel* transparent
+        = FormKit::label(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)),
+            QStringLiteral("Transparent"), { .pixels = 10, .align = Qt::AlignLeft });
+    transparent->setObjectName(QStringLiteral("Label15"));
+    QLabel* opaque = FormKit::label(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)),
+        QStringLiteral("Opaque"), { .pixels = 10, .align = Qt::AlignRight });
+    opaque->setObjectName(QStringLiteral("Label16"));
+    WindowTransparencySuperSlider->setAccessibleEnds(transparent, opaque);
     buildSchemeControls(page);
 }
 
@@ -404,12 +406,13 @@ void PrefsWindow::buildMiscPage(QWidget* page)
 
     ChimeMotionSuperSlider = addSlider(page, kChimeMotion);
     const QPoint at = ChimeMotionSuperSlider->pos();
-    FormKit::label(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)),
-        QStringLiteral("Horse\nLatitudes"), { .pixels = 10, .align = Qt::AlignLeft })
-        ->setObjectName(QStringLiteral("Label2"));
-    FormKit::label(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)),
-        QStringLiteral("Hurricane\nAlley"), { .pixels = 10, .align = Qt::AlignRight })
-        ->setObjectName(QStringLiteral("Label3"));
+    QLabel* calm = FormKit::label(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)),
+        QStringLiteral("Horse\nLatitudes"), { .pixels = 10, .align = Qt::AlignLeft });
+    calm->setObjectName(QStringLiteral("Label2"));
+    QLabel* stormy = FormKit::label(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)),
+        QStringLiteral("Hurricane\nAlley"), { .pixels = 10, .align = Qt::AlignRight });
+    stormy->setObjectName(QStringLiteral("Label3"));
+    ChimeMotionSuperSlider->setAccessibleEnds(calm, stormy);
 
     ChimesGroupbox = new UndoableGroupBox(QStringLiteral("Chimes Arrangement"), page);
     ChimesGroupbox->setObjectName(QStringLiteral("ChimesGroupbox"));
@@ -589,33 +592,37 @@ void PrefsWindow::buildSleepWakePage(QWidget* page)
 
 void PrefsWindow::connectSliders()
 {
-    connect(SaveDelaySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+    // A caption that carries its setting is drawn from the setting's name
+    // and its value, which screen readers hear apart.
+    const auto caption = [](UndoableSuperSlider* slider, const SliderForm& form, const QString& value) {
+        slider->setCaption(QString::fromLatin1(form.settingName), value);
+    };
+    connect(SaveDelaySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this, caption] {
         PendingSaves::SaveDelayTime = SaveDelaySuperSlider->value();
-        SaveDelaySuperSlider->setCaption(PrefsForms::saveDelayCaption(PendingSaves::SaveDelayTime),
-            PrefsForms::secondsValue(PendingSaves::SaveDelayTime));
+        // The seconds, a blank and the slider's unit.
+        caption(SaveDelaySuperSlider, kSaveDelay,
+            QString::number(PendingSaves::SaveDelayTime) + QLatin1Char(' ')
+                + SaveDelaySuperSlider->model().units);
     });
-    connect(fadeDnMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+    connect(fadeDnMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this, caption] {
         const int seconds = fadeDnMoodVolTimeSlider->value();
         m_core.soundSettings().setFadeDownTime(seconds);
-        fadeDnMoodVolTimeSlider->setCaption(
-            PrefsForms::fadeDownCaption(seconds), PrefsForms::secondsValue(seconds));
+        caption(fadeDnMoodVolTimeSlider, kFadeDown, PrefsForms::secondsValue(seconds));
     });
-    connect(fadeUpMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+    connect(fadeUpMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this, caption] {
         const int seconds = fadeUpMoodVolTimeSlider->value();
         m_core.soundSettings().setFadeUpTime(seconds);
-        fadeUpMoodVolTimeSlider->setCaption(
-            PrefsForms::fadeUpCaption(seconds), PrefsForms::secondsValue(seconds));
+        caption(fadeUpMoodVolTimeSlider, kFadeUp, PrefsForms::secondsValue(seconds));
     });
     connect(FontSizeSuperslider, &UndoableSuperSlider::ValueChanged, this, [this] {
         WinSchemes::globalFontSize = FontSizeSuperslider->value();
         WindowRecolouring::UpdateFontSize();
     });
-    connect(WindowTransparencySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
-        ErrorReporter::Guarded([this] {
+    connect(WindowTransparencySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this, caption] {
+        ErrorReporter::Guarded([this, caption] {
             const int percent = WindowTransparencySuperSlider->value();
             Appearance::WindowTransparency = percent / 100.0;
-            WindowTransparencySuperSlider->setCaption(
-                PrefsForms::opacityCaption(percent), PrefsForms::percentValue(percent));
+            caption(WindowTransparencySuperSlider, kOpacity, PrefsForms::percentValue(percent));
             // The preferences window itself, the mini controller and the
             // picture list keep their opacity.
             eachWindow({ ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::MoodEditor,
@@ -626,11 +633,10 @@ void PrefsWindow::connectSliders()
     });
     connect(ChimeMotionSuperSlider, &UndoableSuperSlider::ValueChanged, this,
         [this] { ChimeWindowSettings::ChimeMotion = ChimeMotionSuperSlider->value(); });
-    connect(SoundfileMaxSizeSuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+    connect(SoundfileMaxSizeSuperSlider, &UndoableSuperSlider::ValueChanged, this, [this, caption] {
         const int bytes = SoundfileMaxSizeSuperSlider->value();
         m_core.soundSettings().setSoundfileMaxSize(bytes);
-        SoundfileMaxSizeSuperSlider->setCaption(
-            PrefsForms::soundfileSizeCaption(bytes), PrefsForms::sizeValue(bytes));
+        caption(SoundfileMaxSizeSuperSlider, kSoundfileSize, PrefsForms::sizeValue(bytes));
         UpdateSoundfilesButton->setIsEnabled(true);
     });
     connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this,

@@ -79,10 +79,11 @@ UndoableSuperSlider* CreateMood::addSlider(const QString& name, const QString& l
     slider->setToolTip(tag);
     slider->setAccessibleName(label);
     slider->setAccessibleDescription(tag);
-    FormKit::label(this, QRect(left, 100, lowWidth, 15), low,
+    const QLabel* lowEnd = FormKit::label(this, QRect(left, 100, lowWidth, 15), low,
         { .pixels = 10, .align = Qt::AlignLeft, .plainText = true });
-    FormKit::label(this, QRect(highLeft, 100, highWidth, 15), high,
+    const QLabel* highEnd = FormKit::label(this, QRect(highLeft, 100, highWidth, 15), high,
         { .pixels = 10, .align = Qt::AlignRight, .plainText = true });
+    slider->setAccessibleEnds(lowEnd, highEnd);
     connect(slider, &UndoableSuperSlider::Modified, this,
         [this, label](const UndoableActionPtr& a) { uMgr()->MakeUndo2(a, label, UndoStack::kSavePrefs); });
     return slider;

@@ -147,7 +147,7 @@ void TimerSheet::setUp(const TimerSheetSetup& setup)
     TimerOnCheck->setChecked(setup.timerOn);
     m_values.ChangeAll = setup.changeAll;
     m_values.TimerOn = setup.timerOn;
-    TimerInterval->setTitle(setup.lengthCaption);
+    TimerInterval->setTitle(setup.lengthName + QStringLiteral(" (") + setup.lengthUnit + QLatin1Char(')'));
     TimerMode->setTitle(setup.orderCaption);
     setToolTip(setup.helpText);
     SliderModel& s = EventTimeSuperSlide->model();
@@ -163,7 +163,7 @@ void TimerSheet::setUp(const TimerSheetSetup& setup)
     // Heard inside its panel ("Play Length (minutes)") by what it sets, its
     // value as the time drawn over the track ("01:00 (mm:ss)"): the
     // panel's unit is the track's numbers', not the value's.
-    EventTimeSuperSlide->setAccessibleName(setup.lengthCaption.section(QStringLiteral(" ("), 0, 0));
+    EventTimeSuperSlide->setAccessibleName(setup.lengthName);
     EventTimeSuperSlide->setAccessibleDescription(setup.helpText);
     EventTimeSuperSlide->update();
 }
@@ -174,7 +174,7 @@ void TimerSheet::sliderValueChanged()
     // The time drawn over the track is the value itself.
     const QString shown = GlobalMethods::MinSec(m_values.TimerSetting) + QStringLiteral(" (")
         + EventTimeSuperSlide->model().units + QStringLiteral(")");
-    EventTimeSuperSlide->setCaption(shown, shown);
+    EventTimeSuperSlide->setCaption({}, shown);
 }
 
 bool TimerSheet::exec()

@@ -23,7 +23,10 @@ struct TimerSheetSetup {
     int order = 0; // 0 shuffled, 1 in order, 2 marked only
     int markedCount = 0;
     bool timerOn = false;
-    QString lengthCaption;
+    // The length's panel reads "name (unit)": "Play Length (minutes)", the
+    // unit of the numbers along its track; the slider is heard by the name.
+    QString lengthName;
+    QString lengthUnit;
     QString orderCaption;
     QString helpText;
     int seconds = 0; // the item's length

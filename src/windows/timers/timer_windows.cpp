@@ -64,7 +64,8 @@ void TimerWindows::showMoodTimer(QWidget* parent)
         setup.order = player.moodChangeMode();
         setup.markedCount = moods.markedCount();
         setup.timerOn = player.moodTimerOn();
-        setup.lengthCaption = QStringLiteral("Play Length (minutes)");
+        setup.lengthName = QStringLiteral("Play Length");
+        setup.lengthUnit = QStringLiteral("minutes");
         setup.orderCaption = QStringLiteral("Mood Play Order");
         setup.helpText = QStringLiteral("Mood Play Length (minutes)");
         setup.seconds = moods.playTime(changeNum);
@@ -101,7 +102,8 @@ void TimerWindows::showSceneTimer(QWidget* parent)
         setup.order = m_scenes.changeMode();
         setup.markedCount = m_scenes.markedCount();
         setup.timerOn = m_scenes.timerOn();
-        setup.lengthCaption = QStringLiteral("Display Length (minutes)");
+        setup.lengthName = QStringLiteral("Display Length");
+        setup.lengthUnit = QStringLiteral("minutes");
         setup.orderCaption = QStringLiteral("Picture Display Order");
         setup.helpText = QStringLiteral("Picture Display Length (minutes)");
         setup.seconds = m_scenes.displayTime(changeNum);

@@ -244,9 +244,10 @@ TEST_F(PianoKeyboardOnTheEngine, CtrlTabGoesRoundTheControlsInReadingOrder)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(heardFocus(), "Piano keys");
-    // The pop-up is heard by the instrument it shows, as Qt reads a pop-up.
-    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "All Instruments", "Velocity",
-        "Off", "Sustain", "Octave", "Musical Key", "Piano keys" };
+    // The pop-up is heard by the instrument it shows, as Qt reads a pop-up;
+    // the velocity with the words at its ends.
+    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "All Instruments",
+        "Velocity, Soft to Hard", "Off", "Sustain", "Octave", "Musical Key", "Piano keys" };
     std::vector<std::string> walked;
     for (size_t i = 0; i < order.size(); ++i) {
         keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
