@@ -73,6 +73,11 @@ run: setup
 #   once) instead of synthesising them again, FluidSynth was no longer sent
 #   controller values its channels hold, and their buffers took 2 MB pages
 #   (the soak: 47 to 61 s).
+# - The plain build also runs the install test (ctest label install): its
+#   program is what a person installs with `cmake --install build`, and it
+#   starts in a second where the sanitized one takes ten or more; the test,
+#   one file, installs into a temporary prefix, starts the program from there
+#   and from its desktop entry, in about 5 s.
 # - The test programs are compiled eight files at a time (a unity build,
 #   tests/CMakeLists.txt): on 15 December 2026 a cold two-core `make test`
 #   of the landed tree spent 52 of its minutes building the sanitized tree,
@@ -158,8 +163,8 @@ TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=$(WERROR)
 # The test builds compile the program's libraries in batches too (above).
 PROGRAM_UNITY := -DGLIMWAVER_UNITY_PROGRAM=ON
 TEST_CMAKE_FLAGS += $(PROGRAM_UNITY)
-PLAIN_TARGETS := engine_soak_tests recording_soak_tests engine_sound_tests
-PLAIN_LABELS := ^(soak|lint|sound)$$
+PLAIN_TARGETS := engine_soak_tests recording_soak_tests engine_sound_tests install_tests
+PLAIN_LABELS := ^(soak|lint|sound|install)$$
 
 test: setup
 	@$(MAKE) --no-print-directory test-plain

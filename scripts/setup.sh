@@ -49,6 +49,10 @@ packages=(
   ccache lld
   # The check that no two files of a unity batch share a file-local name.
   universal-ctags
+  # The install test: the desktop entry checked as desktops read it, and the
+  # program started from it and handed a mood file as GNOME's launcher does
+  # (gio); `cmake --install` updates the desktop's file types with both.
+  desktop-file-utils libglib2.0-bin shared-mime-info
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
+#include "services/graphics/program_icon.h"
 #include "services/random.h"
 
 #include <QSocketNotifier>
@@ -184,6 +185,10 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (handedOver(instance, files))
         return 0;
+    // Every window carries the program's icon and names its desktop entry, so
+    // the desktop's dock and task switcher show them as GlimWaver's.
+    QGuiApplication::setDesktopFileName(QStringLiteral(GLIMWAVER_DESKTOP_ID));
+    QGuiApplication::setWindowIcon(ProgramIcon());
 
     DesktopServices::install(noDisplay ? DesktopServices::Display::None : DesktopServices::Display::Present);
     // Without a display every file dialog counts as cancelled.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
 
@@ -288,12 +289,12 @@ void copyFolderItems(const QString& source, const QString& destination, bool& so
 
 QString InstalledData(const QString& relative)
 {
-    const QString path = relative.isEmpty() ? QStringLiteral("share/glimwaver")
-                                            : QStringLiteral("share/glimwaver/") + relative;
     QDir dir(QCoreApplication::applicationDirPath());
     for (int up = 0; up < 4; ++up) {
-        if (dir.exists(path))
-            return QDir::cleanPath(dir.absoluteFilePath(path));
+        if (dir.exists(QStringLiteral("share/glimwaver"))) {
+            const QString path = QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("share/glimwaver/") + relative));
+            return QFileInfo::exists(path) ? path : QString();
+        }
         if (!dir.cdUp())
             break;
     }

@@ -55,10 +55,12 @@ void copyFolderItems(const QString& source, const QString& destination, bool& so
     bool& moodFileImported, const FolderImportHooks& hooks, QStringList* failedCopies = nullptr);
 
 // The program's installed data, share/glimwaver/relative (the folder itself
-// for an empty relative): looked for beside the executable's folder and up to
-// three folders above it, so the program finds it in its build tree and
-// installed alike; the first that exists, clean and absolute; none when none
-// does.
+// for an empty relative), clean and absolute; none when it is not there. The
+// data folder is the first share/glimwaver beside the executable's folder or
+// up to three folders above it: P/share/glimwaver for P/bin/glimwaver, and
+// the build folder's own in the build tree (build/src/app/glimwaver), which
+// holds all of it as an install does. Every file comes from that one folder,
+// never from another found higher up.
 QString InstalledData(const QString& relative = {});
 
 // Deletes item and, for a folder, everything in it. A link is removed itself

@@ -114,7 +114,7 @@ protected:
         c.busAddress = address;
         c.pkexec = pkexec;
         c.pkexecArguments = {};
-        c.helper = helper;
+        c.helper = { helper, {} };
         c.alarmFile = alarmFile;
         return std::make_unique<LogindPowerBackend>(c);
     }

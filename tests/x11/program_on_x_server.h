@@ -811,12 +811,14 @@ protected:
 
     // The desktop's opener (xdg-open) finds no browser for any address, as
     // on a machine without one: from the next start on.
-    void withoutBrowser()
+    void withoutBrowser() { desktopOpener("exit 3\n"); }
+    // The desktop's opener is that shell script, from the next start on.
+    void desktopOpener(const QByteArray& script)
     {
         ASSERT_TRUE(QDir().mkpath(home.filePath("bin")));
         QFile opener(home.filePath("bin/xdg-open"));
         ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nexit 3\n");
+        opener.write("#!/bin/sh\n" + script);
         opener.close();
         opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -855,8 +857,11 @@ protected:
         program->setProcessEnvironment(env);
         program->setProcessChannelMode(QProcess::MergedChannels);
         output.clear();
-        program->start(besideTestProgram(GW_PROGRAM));
+        launch(*program);
     }
+    // Starts the program's process: the build's program, found beside the
+    // test program, unless a test starts another (an installed one).
+    virtual void launch(QProcess& process) { process.start(besideTestProgram(GW_PROGRAM)); }
     void readOutput()
     {
         if (program)

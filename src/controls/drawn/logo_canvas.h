@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "services/graphics/program_icon.h"
 
-// The program's logo, "Moonpool": a full moon over a still pool, drawn once
-// at 256 × 256 and kept.
-const QImage& MoonpoolPicture();
+#include <QWidget>
 
 // A canvas that draws the logo scaled from its full size to the whole canvas,
 // whatever the canvas's size. It takes no focus; assistive tools see a

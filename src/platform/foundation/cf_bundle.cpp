@@ -1,21 +1,20 @@
 #include "platform/foundation/cf_bundle.h"
 
+#include "services/file_helpers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
+// The folder that holds the program's data folder, share/glimwaver.
 QString mainBundleRoot()
 {
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int up = 0; up < 4; ++up) {
-        if (dir.exists(QStringLiteral("share/glimwaver")))
-            return dir.canonicalPath();
-        if (!dir.cdUp())
-            break;
-    }
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QString data = GlobalMethods::InstalledData();
+    if (data.isEmpty())
+        return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    return QDir(data + QStringLiteral("/../..")).canonicalPath();
 }
 
 QString& mainRoot()

@@ -33,11 +33,6 @@ void setWhy(QString* why, const QString& text)
 
 } // namespace
 
-QString installedWakeHelper()
-{
-    return QStringLiteral(GLIMWAVER_WAKE_HELPER_PATH);
-}
-
 LogindPowerBackend::LogindPowerBackend()
     : LogindPowerBackend(Config {})
 {
@@ -93,11 +88,13 @@ PowerBackend::Permission LogindPowerBackend::checkPermission()
                            "answers a password prompt at night.") };
     if (answer != QLatin1String("yes"))
         return { false, QStringLiteral("This computer cannot be put to sleep (systemd-logind answers \"%1\").").arg(answer) };
-    if (!QFileInfo(m_config.helper).isExecutable())
+    if (m_config.helper.path.isEmpty())
+        return { false, m_config.helper.why };
+    if (!QFileInfo(m_config.helper.path).isExecutable())
         return { false,
             QStringLiteral("The wake-up helper %1 is not installed. An administrator can install it with "
                            "scripts/install-wake-helper.sh.")
-                .arg(m_config.helper) };
+                .arg(m_config.helper.path) };
     if (!QFileInfo(m_config.pkexec).isExecutable())
         return { false, QStringLiteral("pkexec is not installed (Debian package \"pkexec\").") };
     if (wakeAlarm() < 0)
@@ -115,10 +112,14 @@ PowerBackend::Permission LogindPowerBackend::checkPermission()
 
 int LogindPowerBackend::runHelper(const QStringList& arguments, QString* why)
 {
+    if (m_config.helper.path.isEmpty()) {
+        setWhy(why, m_config.helper.why);
+        return -1;
+    }
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(m_config.pkexec, m_config.pkexecArguments + QStringList { m_config.helper } + arguments);
+    process.start(m_config.pkexec, m_config.pkexecArguments + QStringList { m_config.helper.path } + arguments);
     if (!process.waitForStarted(m_config.timeoutMs)) {
         setWhy(why, QStringLiteral("The wake-up helper could not be started (%1).").arg(process.errorString()));
         return -1;

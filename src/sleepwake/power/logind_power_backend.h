@@ -1,13 +1,11 @@
 #pragma once
 
 #include "sleepwake/power/power_backend.h"
+#include "sleepwake/power/wake_helper_place.h"
 
 #include <QDBusConnection>
 #include <QString>
 #include <QStringList>
-
-// Where the build installs the wake-alarm helper (root-owned).
-QString installedWakeHelper();
 
 // The power backend of a Linux desktop: suspend through systemd-logind on
 // the system D-Bus (org.freedesktop.login1.Manager CanSuspend and Suspend),
@@ -24,7 +22,9 @@ public:
         QString pkexec = QStringLiteral("/usr/bin/pkexec");
         // Before the helper's path: pkexec never asks on the terminal.
         QStringList pkexecArguments { QStringLiteral("--disable-internal-agent") };
-        QString helper = installedWakeHelper();
+        // The helper run through pkexec: the installed one that only root can
+        // change; none (its path empty, why saying so) when there is none.
+        WakeHelperPlace::Found helper = WakeHelperPlace::Find();
         QString alarmFile = QStringLiteral("/sys/class/rtc/rtc0/wakealarm");
         int timeoutMs = 30000;
     };

@@ -1,0 +1,356 @@
+#include "x11/program_on_x_server.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QImage>
+#include <QImageReader>
+#include <QMap>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdio>
+
+// The program as `cmake --install` installs it, into a temporary prefix
+// outside the checkout, then started from there with the build folder and
+// the checkout out of its sight (a mount namespace of its own lays empty
+// folders over both where the system allows one): it plays, opens Chimes
+// with its pictures and Help with its pages, and its windows carry the
+// desktop entry's icon and window class. The desktop starts it as GNOME
+// does, through the installed entry (GLib's launcher): again while it runs,
+// which shows the hidden main window, and with a mood file, which the
+// running program opens. ctest gives the build and source folders.
+#ifdef GLIMWAVER_HAVE_XCB
+namespace {
+
+constexpr int kToolMs = 120000;
+
+// The keys of a desktop entry's main group.
+QMap<QString, QString> desktopEntry(const QString& path)
+{
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    bool inMain = false;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'['))
+            inMain = line == QLatin1String("[Desktop Entry]");
+        else if (inMain && line.contains(u'='))
+            keys.insert(line.section(u'=', 0, 0).trimmed(), line.section(u'=', 1).trimmed());
+    }
+    return keys;
+}
+
+// Every file under a folder, by its path inside it.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+struct Ran {
+    int status = -1;
+    QString output;
+};
+
+Ran run(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Ran ran;
+    if (!process.waitForFinished(kToolMs)) {
+        process.kill();
+        process.waitForFinished();
+        ran.output = QStringLiteral("%1 did not end").arg(program);
+        return ran;
+    }
+    ran.output = QString::fromUtf8(process.readAll());
+    ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ran;
+}
+
+// A property of a window as a desktop's dock reads it, on a connection of
+// its own to the server.
+class WindowProperties {
+public:
+    explicit WindowProperties(const QString& display)
+        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
+    {
+    }
+    ~WindowProperties() { xcb_disconnect(m_connection); }
+    WindowProperties(const WindowProperties&) = delete;
+    WindowProperties& operator=(const WindowProperties&) = delete;
+
+    QByteArray bytes(xcb_window_t window, const QByteArray& name) const
+    {
+        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 1, uint16_t(name.size()), name.constData()), nullptr));
+        if (!atom || atom->atom == XCB_ATOM_NONE)
+            return {};
+        Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 22),
+            nullptr));
+        if (!value)
+            return {};
+        const int length = xcb_get_property_value_length(value.get());
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(value.get())), length);
+    }
+    // WM_CLASS: the instance's name and the class, as a dock matches them
+    // to a desktop entry's StartupWMClass.
+    QStringList windowClass(xcb_window_t window) const
+    {
+        return QString::fromLatin1(bytes(window, "WM_CLASS")).split(u'\0', Qt::SkipEmptyParts);
+    }
+    // _NET_WM_ICON: each picture of the window's icon.
+    std::vector<QImage> icons(xcb_window_t window) const
+    {
+        const QByteArray data = bytes(window, "_NET_WM_ICON");
+        const auto* words = reinterpret_cast<const uint32_t*>(data.constData());
+        const qsizetype count = data.size() / 4;
+        std::vector<QImage> pictures;
+        for (qsizetype at = 0; at + 2 <= count;) {
+            const int width = int(words[at]);
+            const int height = int(words[at + 1]);
+            at += 2;
+            if (width <= 0 || height <= 0 || at + qsizetype(width) * height > count)
+                break;
+            QImage picture(width, height, QImage::Format_ARGB32);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    picture.setPixel(x, y, words[at + y * width + x]);
+            at += qsizetype(width) * height;
+            pictures.push_back(picture);
+        }
+        return pictures;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+// How far apart two pictures of one size are: the largest difference of any
+// channel of any pixel, alpha weighted in (a see-through pixel's colour is
+// nobody's business).
+int farthest(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            for (const int shift : { 0, 8, 16, 24 })
+                most = std::max(most, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    return most;
+}
+
+class InstalledProgramTest : public ProgramOnXServer {
+protected:
+    void SetUp() override
+    {
+        ProgramOnXServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (lacks("openbox") || lacks("gio"))
+            GTEST_SKIP() << "openbox and gio (libglib2.0-bin) are needed";
+        build = QDir::cleanPath(qEnvironmentVariable("GW_BUILD_DIR"));
+        source = QDir::cleanPath(qEnvironmentVariable("GW_SOURCE_DIR"));
+        ASSERT_TRUE(QFileInfo(build).isDir() && QFileInfo(source).isDir())
+            << "ctest names the build and source folders (GW_BUILD_DIR, GW_SOURCE_DIR)";
+        ASSERT_TRUE(prefixDir.isValid());
+        // A blank in the prefix, as in a person's "Glim Waver" folder: the
+        // entry's Exec key must quote it.
+        prefix = prefixDir.filePath(QStringLiteral("opt/Glim Waver"));
+        for (const QString& folder : { build, source })
+            ASSERT_FALSE(prefix.startsWith(folder + u'/'))
+                << "the temporary folder lies inside " << folder.toStdString();
+        // The desktop's opener, as a browser takes an address: it notes it.
+        desktopOpener("printf '%s\\n' \"$1\" >> \"$HOME/opened\"\n");
+        if (HasFatalFailure())
+            return;
+        hiding = hidingCommand();
+    }
+
+    // The program from the prefix, its working folder the home's; where the
+    // system allows it, in a mount namespace where the build folder and the
+    // checkout are empty.
+    void launch(QProcess& process) override
+    {
+        process.setWorkingDirectory(home.path());
+        if (hiding.isEmpty()) {
+            process.start(installed());
+            return;
+        }
+        process.start(QStringLiteral("unshare"),
+            hiding + QStringList { QStringLiteral("sh"), QStringLiteral("-c"), kHideAndRun, QStringLiteral("sh"), build, source, installed() });
+    }
+
+    QString installed() const { return prefix + QStringLiteral("/bin/glimwaver"); }
+    QString entryFile() const { return prefix + QStringLiteral("/share/applications/io.glimwaver.GlimWaver.desktop"); }
+
+    // The desktop's view of the account: the program's environment, with the
+    // prefix's share folder among the desktop's data folders.
+    QProcessEnvironment desktop() const
+    {
+        QProcessEnvironment env = program->processEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), prefix + QStringLiteral("/share:/usr/share"));
+        return env;
+    }
+
+    // The main window, shown, waited for.
+    std::optional<ShownWindow> mainShown() const
+    {
+        return server->waitFor([](const ShownWindow& w) {
+            return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() >= 300;
+        });
+    }
+
+    QTemporaryDir prefixDir;
+    QString prefix;
+    QString build;
+    QString source;
+    QStringList hiding;
+
+private:
+    static inline const QString kHideAndRun = QStringLiteral(
+        "mount -t tmpfs gw-hidden \"$1\" && mount -t tmpfs gw-hidden \"$2\" && shift 2 && exec \"$@\"");
+
+    // unshare's options that give a process a mount namespace of its own
+    // here (as root, or as a user where user namespaces are allowed); none
+    // when neither does.
+    QStringList hidingCommand() const
+    {
+        for (const QStringList& options :
+            { QStringList { QStringLiteral("--mount") }, QStringList { QStringLiteral("--mount"), QStringLiteral("--map-root-user") } }) {
+            const Ran probe = run(QStringLiteral("unshare"),
+                options + QStringList { QStringLiteral("sh"), QStringLiteral("-c"), kHideAndRun, QStringLiteral("sh"), build, source, QStringLiteral("true") });
+            if (probe.status == 0)
+                return options;
+        }
+        std::printf("No mount namespace here: the installed program runs with the build folder in sight, from a "
+                    "prefix outside it.\n");
+        return {};
+    }
+};
+
+TEST_F(InstalledProgramTest, RunsFromItsPrefixAloneAndTheDesktopStartsItAndHandsItAMoodFile)
+{
+    // The install, as a person types it.
+    const Ran install = run(qEnvironmentVariable("GW_CMAKE", QStringLiteral("cmake")),
+        { QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix });
+    ASSERT_EQ(install.status, 0) << install.output.toStdString();
+    for (const char* file : { "bin/glimwaver", "libexec/glimwaver/glimwaver-wakealarm" })
+        EXPECT_TRUE(QFileInfo(prefix + u'/' + QLatin1String(file)).isExecutable()) << file;
+    // Every file the program reads from its data folder, installed.
+    const QStringList data = filesUnder(prefix + QStringLiteral("/share/glimwaver"));
+    for (const QString& file : filesUnder(build + QStringLiteral("/share/glimwaver")))
+        EXPECT_TRUE(data.contains(file)) << file.toStdString() << " is not installed";
+    // The polkit action names the helper where it was installed.
+    QFile action(prefix + QStringLiteral("/share/polkit-1/actions/io.glimwaver.wakealarm.policy"));
+    ASSERT_TRUE(action.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(action.readAll())
+                    .contains(QStringLiteral("<annotate key=\"org.freedesktop.policykit.exec.path\">%1/libexec/glimwaver/"
+                                             "glimwaver-wakealarm</annotate>")
+                                  .arg(prefix)));
+
+    // The desktop entry: valid, starting the program with the files opened
+    // with it, its icon installed at the theme's sizes.
+    const Ran validated = run(QStringLiteral("desktop-file-validate"), { entryFile() });
+    EXPECT_EQ(validated.status, 0) << validated.output.toStdString();
+    EXPECT_TRUE(validated.output.trimmed().isEmpty()) << validated.output.toStdString();
+    const QMap<QString, QString> entry = desktopEntry(entryFile());
+    EXPECT_TRUE(entry.value(QStringLiteral("Exec")).endsWith(QLatin1String(" %F"))) << entry.value("Exec").toStdString();
+    EXPECT_TRUE(entry.value(QStringLiteral("MimeType")).split(u';').contains(QLatin1String("application/glimwaver")));
+    const QString iconName = entry.value(QStringLiteral("Icon"));
+    ASSERT_FALSE(iconName.isEmpty());
+    for (const int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+        const QString icon = QStringLiteral("%1/share/icons/hicolor/%2x%2/apps/%3.png").arg(prefix).arg(size).arg(iconName);
+        EXPECT_EQ(QImageReader(icon).size(), QSize(size, size)) << icon.toStdString();
+    }
+
+    // It starts and plays, with the soundfiles it brings.
+    ASSERT_TRUE(startShown(QSize(1280, 800), Desktop::Openbox));
+    EXPECT_EQ(filesUnder(home.filePath("data/GlimWaver/Soundfiles")).size(),
+        filesUnder(prefix + QStringLiteral("/share/glimwaver/GlimWaver Soundfiles")).size())
+        << state();
+
+    // Its windows carry the entry's icon and window class: a dock and a task
+    // switcher show them as GlimWaver's.
+    const std::optional<ShownWindow> chimes = open(main, QStringLiteral("ctrl+4"), QStringLiteral("Chimes"));
+    ASSERT_TRUE(chimes) << "Chimes did not open\n" << state();
+    const QImage installedIcon(QStringLiteral("%1/share/icons/hicolor/48x48/apps/%2.png").arg(prefix, iconName));
+    const WindowProperties properties(server->display());
+    for (const ShownWindow& w : { main, *chimes }) {
+        SCOPED_TRACE(w.title.toStdString());
+        const QStringList windowClass = properties.windowClass(w.client);
+        ASSERT_EQ(windowClass.size(), 2);
+        EXPECT_EQ(windowClass[1], entry.value(QStringLiteral("StartupWMClass")));
+        const std::vector<QImage> icons = properties.icons(w.client);
+        const auto at48 = std::find_if(
+            icons.begin(), icons.end(), [](const QImage& i) { return i.size() == QSize(48, 48); });
+        ASSERT_NE(at48, icons.end()) << icons.size() << " pictures in the window's icon, none 48 x 48";
+        EXPECT_LE(farthest(*at48, installedIcon), 2);
+    }
+
+    // Help opens its page from the installed pages.
+    press(main, QStringLiteral("ctrl+question"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(home.filePath("opened")) && waited.elapsed() < kWindowMs)
+        QThread::msleep(100);
+    QFile opened(home.filePath("opened"));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << "Help opened nothing\n" << state();
+    const QString page = QUrl(QString::fromUtf8(opened.readAll()).trimmed()).toLocalFile();
+    EXPECT_TRUE(page.startsWith(prefix + QStringLiteral("/share/glimwaver/help/"))) << page.toStdString();
+    EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+
+    // Started from the desktop while it runs: the hidden main window shows
+    // again, and no second program starts.
+    server->askToClose(main.client);
+    ASSERT_TRUE(server->gone(main.id)) << "the main window did not close\n" << state();
+    const Ran again = run(QStringLiteral("gio"), { QStringLiteral("launch"), entryFile() }, desktop());
+    EXPECT_EQ(again.status, 0) << again.output.toStdString();
+    const std::optional<ShownWindow> back = mainShown();
+    ASSERT_TRUE(back) << "a start from the desktop did not show the main window\n" << state();
+    EXPECT_EQ(back->client, main.client) << "a second program started:\n" << state();
+    main = *back;
+
+    // A mood file opened from the file manager: the running program takes
+    // it, saving the file it leaves, and writes it at the quit.
+    const QString moods = configFile("GlimWaver Moods");
+    const QString night = home.filePath("Night.glwv");
+    ASSERT_TRUE(QFile::copy(moods, night));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    for (const QString& file : { moods, night }) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const Ran openedFile = run(QStringLiteral("gio"), { QStringLiteral("open"), night }, desktop());
+    EXPECT_EQ(openedFile.status, 0) << openedFile.output.toStdString();
+    waited.restart();
+    while (QFileInfo(moods).lastModified() <= old && waited.elapsed() < kWindowMs)
+        QThread::msleep(100);
+    EXPECT_GT(QFileInfo(moods).lastModified(), old) << "the program did not switch to the opened file\n" << state();
+    ASSERT_TRUE(quit());
+    EXPECT_GT(QFileInfo(night).lastModified(), old);
+
+    // No picture it reads was missing (each would be drawn plain, with a warning).
+    readOutput();
+    EXPECT_FALSE(output.contains("picture")) << output.toStdString();
+}
+
+} // namespace
+#endif
