@@ -24,12 +24,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -557,6 +559,94 @@ TEST_F(SoundfilePage, MotionChangedForAllMoodsUndoesInEachMood)
     ASSERT_TRUE(w.EditRedoAction());
     for (int m = 0; m < moods; ++m)
         EXPECT_EQ(Mood::Set(m, SoundfileMotionType), 2) << "mood " << m;
+}
+
+
+// A soundfile added by "+" refills the list: the row it highlights is the
+// edited mood's own (the one last highlighted for it), scrolled to the
+// middle of the rows shown, however far down the list the user was, and
+// the window drawn while the list is empty does not move it; the wheel
+// and the keys then scroll from there.
+TEST_F(SoundfilePage, AnAddedSoundfileLeavesTheHighlightedRowInTheMiddle)
+{
+    struct Case {
+        const char* what;
+        int notches; // wheel notches down the list before the highlight
+        int shownRow; // which of the rows shown the user clicks
+        const char* added;
+    };
+    const Case cases[] = {
+        { "far down, the new file after it", 4, 3, "Tone 99.wav" },
+        { "at the end, the new file after it", 12, 5, "Tone 99.wav" },
+        { "far down, the new file first", 4, 3, "Aaa.wav" },
+    };
+    // Whether the list's row is wholly among the rows it shows.
+    const auto rowInView = [](const ListboxPlus& list, int row) {
+        const QRect cell = list.visualRect(list.listModel()->index(row, 1));
+        return cell.height() > 0 && list.viewport()->rect().contains(cell);
+    };
+    for (int k = 0; k < 30; ++k)
+        ASSERT_TRUE(tone(QStringLiteral("Tone %1.wav").arg(k, 2, 10, QLatin1Char('0')), 1,
+            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 200));
+    QTemporaryDir chosen;
+    class AddDialogAnswer : public FileChooser {
+    public:
+        QStringList choose(const FileRequest&) override { return files; }
+        QStringList files;
+    } dialog;
+    Choose::setChooser(&dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath(QString::fromLatin1(c.added)));
+        scan();
+        EditMoodsWindow& w = open(0);
+        w.ChangePanels(2);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        UndoableListboxPlus* list = w.soundfilePage->SoundFileListbox;
+        const int count = list->RowCount();
+        for (int n = 0; n < c.notches; ++n)
+            EditorTest::notch(list->viewport(), 1);
+        const int row = list->ScrollPosition() + c.shownRow;
+        ASSERT_GT(list->ScrollPosition(), 0);
+        const QRect name = list->visualRect(list->listModel()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(name.left() + 6, name.center().y()));
+        ASSERT_EQ(list->ListIndex(), row);
+        list->clickTimer()->StopTiming();
+
+        // The window drawn at once whenever the list's highlight changes,
+        // as a paint that comes in while the list is refilled does.
+        const QMetaObject::Connection painting
+            = QObject::connect(list, &Listbox::selectionChange, &w, [&w] { w.repaint(); });
+        ASSERT_TRUE(F::write(chosen.filePath(QString::fromLatin1(c.added)), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100,
+            1, 441, F::sine(440, 44100, 0.5f)));
+        dialog.files = { chosen.filePath(QString::fromLatin1(c.added)) };
+        QTest::mouseClick(w.soundfilePage->AddSoundfilesButtonCanvas, Qt::LeftButton);
+        while (MoodFileCommands::AddingFiles())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+        QObject::disconnect(painting);
+
+        ASSERT_EQ(list->RowCount(), count + 1);
+        EXPECT_TRUE(list->Heading(1).startsWith(QStringLiteral("%1 Soundfiles").arg(count + 1)));
+        EXPECT_EQ(list->ListIndex(), row) << "the mood's own row";
+        const int n = list->numRowsVisible();
+        const int maxTop = list->verticalScrollBar()->maximum();
+        EXPECT_EQ(list->ScrollPosition(), std::clamp(row - n / 2, 0, maxTop));
+        EXPECT_TRUE(rowInView(*list, row)) << "top row " << list->ScrollPosition();
+
+        // The user's own scroll and keys go on from the place shown.
+        const int top = list->ScrollPosition();
+        EditorTest::notch(list->viewport(), -1);
+        QApplication::processEvents();
+        EXPECT_EQ(list->ScrollPosition(), std::max(0, top - 3));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(list->ListIndex(), row + 1);
+        EXPECT_TRUE(rowInView(*list, row + 1)) << "top row " << list->ScrollPosition();
+        window.reset();
+    }
+    Choose::setChooser(nullptr);
 }
 
 } // namespace

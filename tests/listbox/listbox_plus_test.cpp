@@ -8,7 +8,9 @@
 #include "services/desktop/ui_services.h"
 #include "services/graphics/text_fitting.h"
 
+#include <QAccessibleActionInterface>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 using namespace ListboxTypes;
 
@@ -367,6 +369,92 @@ TEST_F(ListboxPlusTest, ARefilledListKeepsItsPlaceWhenTheWindowIsDrawnMeanwhile)
         QApplication::processEvents();
         EXPECT_EQ(l->ScrollPosition(), top);
         l->events.Change = {};
+    }
+}
+
+// A list refilled with its highlighted row still in view keeps its place
+// until the program is back in its event loop. A scroll asked for meanwhile
+// (typed ahead, or by the program itself) is the list's place from then on:
+// the cell brought into view for its editor, for a screen reader's press or
+// by the arrows stays in view, editor and all, and the wheel's rows stay
+// scrolled, when the kept place's zero-delay restore comes.
+TEST_F(ListboxPlusTest, AScrollAskedForDuringARefillIsNotUndoneByTheKeptPlace)
+{
+    enum class Then { Edit, Press, Down, Wheel };
+    struct Case {
+        const char* what;
+        Then then;
+        int row; // the row the scroll is for; -1 for the wheel
+    };
+    const Case cases[] = {
+        { "a cell's editor opened below the rows shown", Then::Edit, 30 },
+        { "a screen reader's press on a row below the rows shown", Then::Press, 30 },
+        { "Down from the last row shown", Then::Down, -1 },
+        { "a wheel notch", Then::Wheel, -1 },
+    };
+    const auto inView = [](const ListboxPlus& l, const QRect& r) {
+        return r.height() > 0 && l.viewport()->rect().contains(r);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListboxPlus& l = make(50, 2, 300, 200, true, 18);
+        l.firstEditCol = 1;
+        l.lastEditCol = 1;
+        l.CellCol = 1;
+        l.setFocus();
+        l.setScrollPosition(10);
+        QApplication::processEvents();
+        ASSERT_EQ(l.ScrollPosition(), 10);
+        const int shown = l.viewport()->height() / l.DefaultRowHeight();
+        const int lastShown = 10 + shown - 1;
+
+        // The owner's refill, its row highlighted again where it stands.
+        l.DeleteAllRows();
+        for (int r = 0; r < 50; ++r)
+            l.AddRow(QStringList { QStringLiteral("r%1c0").arg(r), QStringLiteral("r%1c1").arg(r) });
+        l.setListIndex(lastShown);
+        ASSERT_EQ(l.ScrollPosition(), 10);
+
+        int row = c.row;
+        switch (c.then) {
+        case Then::Edit:
+            l.EditCellAt(row, 1);
+            break;
+        case Then::Press:
+            l.doAccessibleCellAction(row, 0, QAccessibleActionInterface::pressAction());
+            break;
+        case Then::Down:
+            row = lastShown + 1;
+            QTest::keyClick(&l, Qt::Key_Down);
+            break;
+        case Then::Wheel: {
+            const QPointF at(l.viewport()->width() / 2.0, l.viewport()->height() / 2.0);
+            QWheelEvent notch(at, l.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(l.viewport(), &notch);
+            break;
+        }
+        }
+        const int top = l.ScrollPosition();
+        if (c.then == Then::Wheel) {
+            ASSERT_GT(top, 10);
+        } else {
+            ASSERT_TRUE(inView(l, l.visualRect(l.listModel()->index(row, 1))));
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+
+        EXPECT_EQ(l.ScrollPosition(), top);
+        if (row >= 0) {
+            EXPECT_TRUE(inView(l, l.visualRect(l.listModel()->index(row, 1)))) << "top row " << l.ScrollPosition();
+            EXPECT_EQ(l.ListIndex(), c.then == Then::Edit ? lastShown : row);
+        }
+        if (c.then == Then::Edit) {
+            ASSERT_NE(l.ActiveCell(), nullptr);
+            EXPECT_EQ(l.editorRow(), row);
+            EXPECT_TRUE(inView(l, l.ActiveCell()->geometry())) << "the open editor is where the user sees it";
+        }
+        l.clickTimer()->StopTiming();
     }
 }
 

@@ -28,6 +28,14 @@ const char* const kFittedFont = "textFitFont";
 const char* const kCaption = "textFitCaption";
 const char* const kShown = "textFitShown";
 
+// The designed labels' system text sat 2 pixels inside the side it was
+// aligned to. Flush with its edge, a label's text would touch whatever its
+// form puts right beside it (a box's border, a neighbour's caption).
+constexpr int kEdgeInset = 2;
+// The inset the fitting gave a label, -1 for a label whose owner set
+// margins, an indent or a frame of its own (left as its owner made it).
+const char* const kInset = "textFitInset";
+
 // Our own font and text changes come back as events: they are not fitted again.
 bool g_fitting = false;
 
@@ -156,6 +164,34 @@ BrokenCaption BreakToFit(QFont font, const QString& caption, const QSize& room)
     return { font, caption, false };
 }
 
+namespace {
+
+// Keeps the label's text off the edge it is aligned to, by kEdgeInset
+// pixels where the text fits that room at its owner's size, by fewer where
+// only that fits; a centred text keeps its whole width.
+void keepOffEdge(QLabel* label, const QString& text)
+{
+    const QVariant given = label->property(kInset);
+    if (!given.isValid() && (!label->contentsMargins().isNull() || label->margin() != 0 || label->indent() > 0
+            || label->frameWidth() != 0))
+        label->setProperty(kInset, -1);
+    if (label->property(kInset).toInt() < 0)
+        return;
+    const Qt::Alignment side = label->alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
+    QFont font = label->font();
+    font.setPixelSize(basePixels(label));
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    int inset = side == Qt::AlignLeft || side == Qt::AlignRight ? kEdgeInset : 0;
+    for (; inset > 0; --inset)
+        if (fits(font, label->rect().adjusted(side == Qt::AlignLeft ? inset : 0, 0, side == Qt::AlignRight ? -inset : 0, 0),
+                flags, text))
+            break;
+    label->setContentsMargins(side == Qt::AlignLeft ? inset : 0, 0, side == Qt::AlignRight ? inset : 0, 0);
+    label->setProperty(kInset, inset);
+}
+
+} // namespace
+
 bool FitLabel(QLabel* label)
 {
     if (label == nullptr || !placedByForm(label) || qobject_cast<LabelPlus*>(label) != nullptr)
@@ -164,6 +200,7 @@ bool FitLabel(QLabel* label)
     if (text.isEmpty() || label->textFormat() == Qt::RichText
         || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         return true;
+    keepOffEdge(label, text);
     const int margin = label->margin();
     QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
     room.adjust(std::max(label->indent(), 0), 0, 0, 0);

@@ -15,7 +15,12 @@ class QWidget;
 // whole: a check box's or radio button's caption is broken between words
 // when it is wider than the room beside the indicator, and a control whose
 // text still does not fit takes the largest smaller pixel size of its font
-// at which it does (never below kSmallestPixels). Controls a layout sizes
+// at which it does (never below kSmallestPixels). A label aligned left or
+// right keeps its text 2 pixels off that edge, as the designed labels'
+// system text did, where the text fits that room (fewer pixels where only
+// they leave it room; a label with margins, an indent or a frame of its
+// own is left as it is), so a label placed against a box's border or a
+// neighbour does not touch it. Controls a layout sizes
 // are left alone, and so are labels that fit themselves (LabelPlus) and rich
 // text. Main thread only.
 namespace TextFit {

@@ -181,6 +181,10 @@ Listbox::Listbox(QWidget* parent)
     f.setPixelSize(std::max(1, WinSchemes::globalFontSize));
     setFont(f);
 
+    // The user's own scroll (the wheel, the scroll bar's arrows, track and
+    // thumb) is the list's place from then on, as the program's is. Told
+    // before the bar moves.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_keptTop = -1; });
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
@@ -587,6 +591,13 @@ void Listbox::setScrollPosition(int row)
     m_keptTop = -1;
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(std::clamp(row, bar->minimum(), bar->maximum()));
+}
+
+void Listbox::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // Before the layout Qt's scrolling runs: it would put the kept place back.
+    m_keptTop = -1;
+    QTreeView::scrollTo(index, hint);
 }
 
 bool Listbox::ScrollBarVertical() const

@@ -118,8 +118,10 @@ public:
     // event loop (a refill), the list keeps the rows it showed in view,
     // whatever drew or measured it while it was empty (a repaint of another
     // control flushes the window's paints, which lays the empty list out
-    // and drops its scroll position to the top); a later setScrollPosition
-    // or a row shown by setListIndex decides its place instead.
+    // and drops its scroll position to the top); a later setScrollPosition,
+    // a row shown by setListIndex, a cell brought into view (scrollTo: a
+    // cell edited or pressed, a row reached by the keys) or the user's own
+    // scroll (the wheel, the scroll bar) decides its place instead.
     void DeleteAllRows();
     // Row -1 stands for every row of the column: the texts joined by "\r"
     // (reading), or a "\r"-separated text spread over the rows from row 0
@@ -162,6 +164,9 @@ public:
     // The first visible row; setting it is clamped to what the list can show.
     int ScrollPosition() const;
     void setScrollPosition(int row);
+    // Brings the cell into view as Qt's lists do; the place it gives is the
+    // list's from now on, as one set by setScrollPosition.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     bool ScrollBarVertical() const;
     void setScrollBarVertical(bool on);
     // The height of the heading in pixels (16), 0 while it is hidden.
