@@ -30,6 +30,32 @@ constexpr int kNoShadowBit = 0x200000;
 
 QList<QPointer<QWidget>> saveWindows;
 
+// Set on a window once it carries the unsaved-changes mark.
+const char* const kMarkedProperty = "glimwaverModifiedMark";
+const QLatin1String kPlaceholder("[*]");
+
+void keepPlaceholder(QWidget* window)
+{
+    const QString title = window->windowTitle();
+    if (!title.contains(kPlaceholder))
+        window->setWindowTitle(title + kPlaceholder);
+}
+
+// Puts the mark's placeholder back at the end of each new title of the
+// windows it watches, as the title changes.
+class PlaceholderKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && watched->isWidgetType())
+            keepPlaceholder(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 QWidget* requireWindow(QWidget* window)
@@ -320,8 +346,19 @@ void MoveWindowBackwards(QWidget* window, QWidget* behind)
 void SetWindowModified(QWidget* window, bool modified)
 {
     requireWindow(window);
-    if (!window->windowTitle().contains(QLatin1String("[*]")))
-        window->setWindowTitle(window->windowTitle() + QStringLiteral("[*]"));
+    // Qt draws the mark where the title has its placeholder, and says it has
+    // none (a warning on the console) when it finds the window marked and
+    // the title without one: so the window keeps it in every title it is
+    // given from now on, its own re-titling (the editor's mood names, the
+    // preferences' page names) included, before Qt looks.
+    static QPointer<PlaceholderKeeper> keeper;
+    if (keeper.isNull())
+        keeper = new PlaceholderKeeper(QCoreApplication::instance());
+    if (!window->property(kMarkedProperty).toBool()) {
+        window->setProperty(kMarkedProperty, true);
+        window->installEventFilter(keeper);
+    }
+    keepPlaceholder(window);
     window->setWindowModified(modified);
 }
 
