@@ -121,6 +121,7 @@ public:
     ~PrivateServer()
     {
         m_watching.clear();
+        holdWindowManager(false);
         stopProcess(m_windowManager);
         stopProcess(m_bus);
         if (m_connection != nullptr)
@@ -457,6 +458,56 @@ public:
                     && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == list;
             },
             ms);
+    }
+
+    // From now on the next layerAsked() sees what the program asks of the
+    // window manager about its windows' states (the requests it sends to the
+    // root window, which every client listening there hears).
+    void watchRequests()
+    {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root(), XCB_CW_EVENT_MASK, &events);
+        roundTrip();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+    // Whether the program has asked, since watchRequests, for the window to
+    // be put into the layer kept above (or taken out of it), waited for.
+    bool layerAsked(xcb_window_t client, bool above, int ms)
+    {
+        const xcb_atom_t state = atom("_NET_WM_STATE");
+        const xcb_atom_t top = atom("_NET_WM_STATE_ABOVE");
+        return eventCame(
+            [=](const xcb_generic_event_t* event) {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                return (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == state
+                    && message->window == client && message->data.data32[0] == (above ? 1U : 0U)
+                    && message->data.data32[1] == top;
+            },
+            ms);
+    }
+    // The window manager stopped, as a busy one is, handling nothing it is
+    // sent until it goes on again (held false).
+    void holdWindowManager(bool held)
+    {
+        if (m_windowManager.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(m_windowManager.processId()), held ? SIGSTOP : SIGCONT);
+    }
+    // The program's windows of that title at the top level, mapped or not
+    // (a window the program has shown that a window manager has not yet
+    // taken is not mapped).
+    std::vector<xcb_window_t> topLevelTitled(const QString& name) const
+    {
+        std::vector<xcb_window_t> found;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            if (title(children[i]) == name)
+                found.push_back(children[i]);
+        return found;
     }
 
     // Whether the window has the keyboard, waited for.

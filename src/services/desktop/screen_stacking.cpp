@@ -7,8 +7,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace GlobalMethods {
@@ -72,6 +75,68 @@ bool managed(xcb_connection_t* c, xcb_window_t window)
     return kind == kNormal || kind == kIconic;
 }
 
+// The program's last request of each window's layer (kept above or not),
+// since the window was last mapped. A window manager writes the states it
+// has given a window (_NET_WM_STATE) only once it has handled a request, so
+// what the window shows may still be what came before the last request;
+// and it takes the states off a window that is withdrawn (EWMH), so a
+// window unmapped is asked again. Lives with the application.
+class LayerRequests final : public QObject, public QAbstractNativeEventFilter {
+public:
+    static LayerRequests& instance()
+    {
+        static QPointer<LayerRequests> requests;
+        if (requests.isNull())
+            requests = new LayerRequests;
+        return *requests;
+    }
+    ~LayerRequests() override
+    {
+        if (qGuiApp != nullptr)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+    LayerRequests(const LayerRequests&) = delete;
+    LayerRequests& operator=(const LayerRequests&) = delete;
+
+    // The last request for the window: above (true), not above (false), or
+    // none since it was mapped.
+    std::optional<bool> lastOf(xcb_window_t window) const
+    {
+        const auto at = m_asked.find(window);
+        return at == m_asked.end() ? std::nullopt : std::optional<bool>(at->second);
+    }
+    void remember(xcb_window_t window, bool above) { m_asked[window] = above; }
+    void forget(xcb_window_t window) { m_asked.erase(window); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        // Qt asks to be told of its own windows' unmapping and end.
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_UNMAP_NOTIFY:
+            forget(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
+            break;
+        case XCB_DESTROY_NOTIFY:
+            forget(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    LayerRequests()
+        : QObject(qGuiApp)
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+
+    std::unordered_map<xcb_window_t, bool> m_asked;
+};
+
 // Hands the window manager's changes of its list on; lives with the
 // application.
 class StackingWatch final : public QObject, public QAbstractNativeEventFilter {
@@ -119,19 +184,13 @@ void SetInTopLayer(QWidget* window, bool above)
     const xcb_atom_t top = XServer::atom("_NET_WM_STATE_ABOVE");
     if (c == nullptr || id == XCB_NONE || state == XCB_NONE || top == XCB_NONE)
         return;
-    const Reply<xcb_get_property_reply_t> states
-        = XServer::reply(xcb_get_property_reply, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
-            "GetProperty: the window's states, to keep it above or not", id);
-    if (!states)
+    LayerRequests& asked = LayerRequests::instance();
+    // Not yet mapped (as it shows): whatever was asked before it was last
+    // hidden is gone with its states.
+    const bool mapped = window->windowHandle()->isVisible();
+    if (mapped && asked.lastOf(id) == above)
         return;
-    std::vector<xcb_atom_t> atoms;
-    if (states->format == 32) {
-        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-        atoms.assign(first, first + xcb_get_property_value_length(states.get()) / 4);
-    }
-    if ((std::find(atoms.begin(), atoms.end(), top) != atoms.end()) == above)
-        return;
-    if (managed(c, id)) {
+    if (mapped && managed(c, id)) {
         // The window manager's own request (_NET_WM_STATE to the root
         // window), as from an application.
         const Reply<xcb_query_tree_reply_t> tree = treeOf(c, id, "QueryTree: the window's screen");
@@ -145,26 +204,44 @@ void SetInTopLayer(QWidget* window, bool above)
         request.data.data32[0] = above ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
         request.data.data32[1] = top;
         request.data.data32[3] = 1; // a normal application's request
-        XServer::carriedOut(xcb_send_event_checked(c, 0, tree->root,
-                                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                reinterpret_cast<const char*>(&request)),
-            above ? "SendEvent: the window put into the layer kept above"
-                  : "SendEvent: the window taken out of the layer kept above",
+        if (XServer::carriedOut(xcb_send_event_checked(c, 0, tree->root,
+                                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                    reinterpret_cast<const char*>(&request)),
+                above ? "SendEvent: the window put into the layer kept above"
+                      : "SendEvent: the window taken out of the layer kept above",
+                id))
+            asked.remember(id, above);
+        return;
+    }
+    // Written on the window: Qt adds its own states to these as it maps it,
+    // and a window manager reads them as it takes it. A window mapped that
+    // no window manager has taken yet is asked again the next time: one
+    // that is taking it may have read them already.
+    const Reply<xcb_get_property_reply_t> states
+        = XServer::reply(xcb_get_property_reply, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
+            "GetProperty: the window's states, to keep it above or not", id);
+    if (!states)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    if (states->format == 32) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+        atoms.assign(first, first + xcb_get_property_value_length(states.get()) / 4);
+    }
+    const auto kept = std::remove(atoms.begin(), atoms.end(), top);
+    const bool wasAbove = kept != atoms.end();
+    atoms.erase(kept, atoms.end());
+    if (above)
+        atoms.push_back(top);
+    const bool written = wasAbove == above
+        || XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM,
+                                   32, static_cast<uint32_t>(atoms.size()), atoms.data()),
+            above ? "ChangeProperty: the window's states, kept above"
+                  : "ChangeProperty: the window's states, not kept above",
             id);
-        return;
-    }
-    // Qt adds its own states to these as it maps the window, and a window
-    // manager clears them all when it is withdrawn.
-    if (above) {
-        XServer::carriedOut(
-            xcb_change_property_checked(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &top),
-            "ChangeProperty: the window's states, kept above", id);
-        return;
-    }
-    atoms.erase(std::remove(atoms.begin(), atoms.end(), top), atoms.end());
-    XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.data()),
-        "ChangeProperty: the window's states, not kept above", id);
+    if (written && !mapped)
+        asked.remember(id, above);
+    else
+        asked.forget(id);
 #else
     Q_UNUSED(window);
     Q_UNUSED(above);

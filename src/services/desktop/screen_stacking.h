@@ -23,8 +23,12 @@ namespace GlobalMethods {
 // follow. A window the window manager has not taken (not yet mapped, or no
 // window manager at all) has the state written on it, which a window manager
 // reads as it maps the window and Qt keeps as it maps it; one it manages is
-// asked through the window manager, as a shown window must be. Nothing is
-// asked of a window already in the state asked for.
+// asked through the window manager, as a shown window must be. What is
+// asked follows the program's own last request for the window since it was
+// last mapped, never the states the server shows: a window manager writes
+// those only once it has handled a request, so they may still be the ones
+// from before it. A window asked the same since it was mapped is not asked
+// again.
 void SetInTopLayer(QWidget* window, bool above);
 
 // Where each shown window lies in the screen's stacking order, counted from
