@@ -52,6 +52,8 @@ constexpr int kClickAgainMs = 2000;
 constexpr int kQuitMs = 60000;
 // A double click's time: openbox's (500 ms), which is longer than Qt's.
 constexpr int kDoubleClickMs = 600;
+// What starts each line of the program's output that Qt prints as a warning.
+constexpr const char* kWarningMark = "Qt warning: ";
 
 // Private displays from here up: clear of the low numbers people give their
 // own servers and of xvfb-run's (99 up), which the suite itself runs under.
@@ -208,8 +210,10 @@ public:
             m_windowManager.setProgram(QStringLiteral("openbox"));
         }
         m_windowManager.setProcessEnvironment(env);
-        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+        // What it says, for windowManagerLog.
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        m_windowManager.setStandardOutputFile(
+            m_logFolder.isValid() ? m_logFolder.filePath(QStringLiteral("window-manager.log")) : QProcess::nullDevice());
         m_windowManager.start();
         QElapsedTimer waited;
         waited.start();
@@ -222,6 +226,12 @@ public:
         } while (waited.elapsed() < kWindowMs && m_windowManager.state() != QProcess::NotRunning);
         return ::testing::AssertionFailure()
             << desktopName(desktop) << " did not start on " << m_display.toStdString();
+    }
+    // What the window manager has written to its standard output and error.
+    QString windowManagerLog() const
+    {
+        QFile log(m_logFolder.filePath(QStringLiteral("window-manager.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
     // The first shown window that `match` takes, waited for.
     std::optional<ShownWindow> waitFor(
@@ -495,8 +505,9 @@ public:
     }
     // The program's windows of that title at the top level, mapped or not
     // (a window the program has shown that a window manager has not yet
-    // taken is not mapped).
-    std::vector<xcb_window_t> topLevelTitled(const QString& name) const
+    // taken is not mapped), or only those mapped (one that mutter shows
+    // without a frame of its own, as it shows a window without a title bar).
+    std::vector<xcb_window_t> topLevelTitled(const QString& name, bool mappedOnly = false) const
     {
         std::vector<xcb_window_t> found;
         Reply<xcb_query_tree_reply_t> tree(
@@ -504,9 +515,14 @@ public:
         if (!tree)
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-            if (title(children[i]) == name)
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (title(children[i]) != name)
+                continue;
+            Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+            if (!mappedOnly || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE))
                 found.push_back(children[i]);
+        }
         return found;
     }
 
@@ -804,6 +820,7 @@ private:
     // Mutter's session bus and its home.
     QProcess m_bus;
     QTemporaryDir m_busHome;
+    QTemporaryDir m_logFolder;
     QString m_display;
     std::string m_failure = "no free display";
     xcb_connection_t* m_connection = nullptr;
@@ -888,6 +905,11 @@ protected:
             env.insert(
                 QStringLiteral("PATH"), home.filePath("bin") + u':' + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // Each warning Qt prints (Qt's own or the program's) marked as one,
+        // for warningsPrinted.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+            QStringLiteral("%{if-warning}%1%{endif}%{if-critical}%1%{endif}%{if-fatal}%1%{endif}%{message}")
+                .arg(QLatin1String(kWarningMark)));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), server->display());
         env.insert(QStringLiteral("HOME"), home.path());
@@ -912,6 +934,17 @@ protected:
     {
         if (program)
             output += program->readAll();
+    }
+    // The lines of the program's output that Qt printed as warnings (its
+    // own or the program's), so far.
+    QStringList warningsPrinted()
+    {
+        readOutput();
+        QStringList warnings;
+        for (const QString& line : QString::fromUtf8(output).split(u'\n'))
+            if (line.startsWith(QLatin1String(kWarningMark)))
+                warnings << line.mid(qsizetype(qstrlen(kWarningMark)));
+        return warnings;
     }
     // What the program and the server show, for a failure's message.
     std::string state()

@@ -248,6 +248,48 @@ void SetInTopLayer(QWidget* window, bool above)
 #endif
 }
 
+void NameOwner(QWidget* window, QWidget* owner)
+{
+    if (window == nullptr || !XServer::running())
+        return;
+    QWindow* handle = window->windowHandle();
+    // The kind Qt's X11 plugin gives the window's type, which names an owner.
+    Qt::WidgetAttribute kind = Qt::WA_X11NetWmWindowTypeDialog;
+    switch (window->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+        break;
+    case Qt::Tool:
+    case Qt::Drawer:
+        kind = Qt::WA_X11NetWmWindowTypeUtility;
+        break;
+    case Qt::SplashScreen:
+        kind = Qt::WA_X11NetWmWindowTypeSplash;
+        break;
+    default:
+        return;
+    }
+    if (handle == nullptr)
+        return;
+    QWindow* ownerHandle = owner != nullptr ? owner->windowHandle() : nullptr;
+    // Never one that belongs to this window itself.
+    for (const QWindow* up = ownerHandle; up != nullptr; up = up->transientParent())
+        if (up == handle)
+            ownerHandle = nullptr;
+    handle->setTransientParent(ownerHandle);
+    Qt::WindowFlags flags = window->windowFlags();
+    if (ownerHandle == nullptr)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Window;
+    if (handle->flags() == flags)
+        return;
+    // New flags give the window the kind of its type, which the attribute,
+    // set anew after them, puts back.
+    handle->setFlags(flags);
+    window->setAttribute(kind, false);
+    if (ownerHandle == nullptr)
+        window->setAttribute(kind);
+}
+
 std::vector<int> ScreenStackingPlaces(const QList<QWidget*>& windows)
 {
     std::vector<int> places(static_cast<size_t>(windows.size()), -1);

@@ -31,6 +31,18 @@ namespace GlobalMethods {
 // again.
 void SetInTopLayer(QWidget* window, bool above);
 
+// Names the window that `window`, a dialog or floating window, belongs to
+// as the window manager reads it (ICCCM's WM_TRANSIENT_FOR): `owner`, a
+// shown window, or none (nullptr). As the window shows, before the window
+// system maps it. Qt's X11 plugin names an owner for every dialog and tool
+// window, its parent's window shown or not and without a parent a hidden
+// window of its own (its client leader), which the window manager finds
+// among none of the windows it manages (mutter says so in its log). A window
+// given no owner is shown as a window of its own, its kind (dialog, utility
+// window, splash) kept in _NET_WM_WINDOW_TYPE. Windows of other kinds are
+// left as they are: Qt names no owner for them.
+void NameOwner(QWidget* window, QWidget* owner);
+
 // Where each shown window lies in the screen's stacking order, counted from
 // the bottom (0); -1 for one that is not there (not yet framed by the window
 // manager, hidden, not a window of the screen). The order is the window

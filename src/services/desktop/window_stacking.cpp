@@ -203,14 +203,38 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     const bool dialog = isDialog(window);
-    // As it shows, before the window system maps it: a window manager puts
-    // it in its layer as it maps it.
+    // As it shows, before the window system maps it: a window manager reads
+    // its owner and puts it in its layer as it maps it. (A window restored
+    // from the Dock or a task bar shows again as it was.)
+    if (type == QEvent::Show && !event->spontaneous())
+        NameOwner(window, ownerOf(window));
     if (type == QEvent::Show && dialog)
         SetInTopLayer(window, floatingShown());
     moveToFront(window);
     if (dialog || frame(window) == FloatingFrame)
         keepDialogsOnTopLater();
     return false;
+}
+
+QWidget* WindowRegistry::ownerOf(QWidget* window)
+{
+    if (!isDialog(window))
+        return nullptr;
+    const auto shown = [window](QWidget* w) {
+        return w != nullptr && w != window && w->isVisible() && !w->isMinimized();
+    };
+    QWidget* parent = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    if (shown(parent))
+        return parent;
+    // A sheet answers for its own window alone.
+    if (window->windowModality() == Qt::WindowModal)
+        return nullptr;
+    // Otherwise the program's window in front, which the window manager
+    // then keeps under the dialog.
+    for (QWidget* w : windows())
+        if (shown(w) && frame(w) != FloatingFrame)
+            return w;
+    return nullptr;
 }
 
 void WindowRegistry::keepDialogsOnTopLater()
