@@ -253,12 +253,12 @@ TEST_F(WindowStackingTest, AMarkedWindowKeepsItsMarkThroughNewTitlesWithoutAWarn
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-            // The offscreen platform's notices of what it cannot do aside.
-            if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("This plugin does not support"))
-                warnings << message;
-        });
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                 const QString& message) {
+        // The offscreen platform's notices of what it cannot do aside.
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("This plugin does not support"))
+            warnings << message;
+    });
     const auto drawnTitle = [](QWidget* w) { return w->windowHandle()->title().toStdString(); };
     QWidget* w = open("Edit / Play: Bells at Evening");
     SetWindowModified(w, true);

@@ -185,9 +185,10 @@ TEST_P(DialogLayers, ADialogIsAboveTheFloatingWindowsWhileOneIsShownAndOtherwise
         server->holdWindowManager(false);
         EXPECT_TRUE(intoTheLayer) << "Chimes shown, the program did not ask for the colour panel above it\n"
                                   << state();
-        EXPECT_TRUE(outOfIt) << "Chimes closed, the program did not ask for the colour panel out of the layer "
-                                "kept above\n"
-                             << state();
+        EXPECT_TRUE(outOfIt)
+            << "Chimes closed, the program did not ask for the colour panel out of the layer "
+               "kept above\n"
+            << state();
         EXPECT_TRUE(server->keptAbove(colours->client, false, kRestackMs))
             << "Chimes shown and closed at once, the colour panel is kept above\n"
             << state();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,8 @@ namespace {
 
 #ifdef GLIMWAVER_HAVE_XCB
 
-// The editor's page buttons and the Scales list's row of "Suspended 7th",
-// in its content.
+// The editor's Shared Instrument Settings button and, on that page, the
+// Scales list's row of "Suspended 7th", in its content.
 const QPoint kSharedSettings(246, 45);
 const QPoint kScaleRow(86, 249);
 
@@ -93,7 +94,8 @@ protected:
                 return server->gone(w->id);
             QElapsedTimer closing;
             closing.start();
-            while (isNew(w->id, bareBefore, [](xcb_window_t b) { return b; }) && closing.elapsed() < kWindowMs) {
+            while (
+                isNew(w->id, bareBefore, [](xcb_window_t b) { return b; }) && closing.elapsed() < kWindowMs) {
                 const std::vector<xcb_window_t> now = bare();
                 if (std::find(now.begin(), now.end(), w->id) == now.end())
                     return true;
@@ -105,10 +107,9 @@ protected:
     }
     // The title the server shows for the window, waited for until `match`
     // takes it.
-    bool titled(xcb_window_t id, const std::function<bool(const QString&)>& match)
+    bool titled(xcb_window_t id, const std::function<bool(const QString&)>& match, int ms)
     {
-        return server
-            ->waitFor([&](const ShownWindow& w) { return w.id == id && match(w.title); })
+        return server->waitFor([&](const ShownWindow& w) { return w.id == id && match(w.title); }, ms)
             .has_value();
     }
 };
@@ -137,11 +138,17 @@ TEST_P(WindowTour, EveryWindowOpensAndClosesWithNothingOnTheConsoleAndNoOwnerTha
     ASSERT_TRUE(editor) << "the editor did not open\n" << state();
     ASSERT_TRUE(giveKeyboard(*editor));
     click(editor->content.topLeft() + kSharedSettings);
-    QThread::msleep(500);
-    click(editor->content.topLeft() + kScaleRow);
-    EXPECT_TRUE(titled(editor->id, [](const QString& t) { return t.endsWith(u'*'); }))
-        << "the editor's title did not get its mark\n"
-        << state();
+    // The row clicked again until the title has its mark: the page may not
+    // have come at the first click.
+    bool marked = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!marked && waited.elapsed() < kWindowMs) {
+        click(editor->content.topLeft() + kScaleRow);
+        marked = titled(
+            editor->id, [](const QString& t) { return t.endsWith(u'*'); }, kClickAgainMs);
+    }
+    EXPECT_TRUE(marked) << "the editor's title did not get its mark\n" << state();
     press(*editor, QStringLiteral("ctrl+w"));
     ASSERT_TRUE(server->gone(editor->id)) << "Ctrl+W did not close the editor\n" << state();
     editor = open(main, QStringLiteral("ctrl+i"), QStringLiteral("Edit"));
@@ -150,20 +157,13 @@ TEST_P(WindowTour, EveryWindowOpensAndClosesWithNothingOnTheConsoleAndNoOwnerTha
     ASSERT_TRUE(server->gone(editor->id)) << "Ctrl+W did not close the editor again\n" << state();
 
     for (const Opened& o : {
-             Opened { "ctrl+2", "Edit", false },
-             Opened { "ctrl+7", "Piano Keyboard", false },
-             Opened { "ctrl+6", "Audio Record", false },
-             Opened { "ctrl+8", "Volumes & Tempo", false },
-             Opened { "ctrl+9", "Mini Control Window", false },
-             Opened { "ctrl+4", "Chimes", false },
-             Opened { "ctrl+5", "Mood Colors", false },
-             Opened { "ctrl+b", "Picture Window", false },
-             Opened { "alt+b", "Picture List", false },
-             Opened { "ctrl+comma", "Preferences", false },
-             Opened { "ctrl+t", "Sleep", true },
-             Opened { "ctrl+u", "Mood Play Time", true },
-             Opened { "ctrl+j", "Mood Timer", true },
-             Opened { "ctrl+alt+plus", "Create a Mood", true },
+             Opened { "ctrl+2", "Edit", false }, Opened { "ctrl+7", "Piano Keyboard", false },
+             Opened { "ctrl+6", "Audio Record", false }, Opened { "ctrl+8", "Volumes & Tempo", false },
+             Opened { "ctrl+9", "Mini Control Window", false }, Opened { "ctrl+4", "Chimes", false },
+             Opened { "ctrl+5", "Mood Colors", false }, Opened { "ctrl+b", "Picture Window", false },
+             Opened { "alt+b", "Picture List", false }, Opened { "ctrl+comma", "Preferences", false },
+             Opened { "ctrl+t", "Sleep", true }, Opened { "ctrl+u", "Mood Play Time", true },
+             Opened { "ctrl+j", "Mood Timer", true }, Opened { "ctrl+alt+plus", "Create a Mood", true },
              Opened { "ctrl+plus", "GlimWaver", true }, // a new mood based on the highlighted one?
              Opened { "super+plus", "Copy Moods to Theme", true },
              Opened { "alt+plus", "GlimWaver", true }, // add a theme?
@@ -180,8 +180,10 @@ TEST_P(WindowTour, EveryWindowOpensAndClosesWithNothingOnTheConsoleAndNoOwnerTha
 
     const QStringList warnings = warningsPrinted();
     EXPECT_TRUE(warnings.isEmpty()) << "printed:\n" << warnings.join(u'\n').toStdString();
-    const QStringList owners = server->windowManagerLog().split(u'\n').filter(QStringLiteral("WM_TRANSIENT_FOR"));
-    EXPECT_TRUE(owners.isEmpty()) << desktopName(GetParam()) << " logged:\n" << owners.join(u'\n').toStdString();
+    const QStringList owners
+        = server->windowManagerLog().split(u'\n').filter(QStringLiteral("WM_TRANSIENT_FOR"));
+    EXPECT_TRUE(owners.isEmpty()) << desktopName(GetParam()) << " logged:\n"
+                                  << owners.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowTour, ::testing::Values(Desktop::Openbox, Desktop::Mutter),

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -137,6 +138,30 @@ private:
     std::unordered_map<xcb_window_t, bool> m_asked;
 };
 
+// Takes the window out of its window group (the group flag and leader of
+// its WM_HINTS), before it is mapped.
+void leaveWindowGroup(xcb_connection_t* c, xcb_window_t window)
+{
+    if (c == nullptr || window == XCB_NONE)
+        return;
+    const Reply<xcb_get_property_reply_t> hints = XServer::reply(xcb_get_property_reply,
+        xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+        "GetProperty: the window's WM_HINTS, to take it out of its group", window);
+    constexpr int kFields = 9; // flags, input, state, icon pixmap, window, x, y, mask, group
+    constexpr uint32_t kWindowGroupHint = 1U << 6;
+    if (!hints || hints->format != 32 || xcb_get_property_value_length(hints.get()) != kFields * 4)
+        return;
+    uint32_t fields[kFields];
+    std::memcpy(fields, xcb_get_property_value(hints.get()), sizeof fields);
+    if ((fields[0] & kWindowGroupHint) == 0)
+        return;
+    fields[0] &= ~kWindowGroupHint;
+    fields[kFields - 1] = XCB_NONE;
+    XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, kFields, fields),
+        "ChangeProperty: the window's WM_HINTS, out of its group", window);
+}
+
 // Hands the window manager's changes of its list on; lives with the
 // application.
 class StackingWatch final : public QObject, public QAbstractNativeEventFilter {
@@ -190,6 +215,16 @@ void SetInTopLayer(QWidget* window, bool above)
     const bool mapped = window->windowHandle()->isVisible();
     if (mapped && asked.lastOf(id) == above)
         return;
+    const Reply<xcb_get_property_reply_t> states
+        = XServer::reply(xcb_get_property_reply, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
+            "GetProperty: the window's states, to keep it above or not", id);
+    if (!states)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    if (states->format == 32) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+        atoms.assign(first, first + xcb_get_property_value_length(states.get()) / 4);
+    }
     if (mapped && managed(c, id)) {
         // The window manager's own request (_NET_WM_STATE to the root
         // window), as from an application.
@@ -217,16 +252,6 @@ void SetInTopLayer(QWidget* window, bool above)
     // and a window manager reads them as it takes it. A window mapped that
     // no window manager has taken yet is asked again the next time: one
     // that is taking it may have read them already.
-    const Reply<xcb_get_property_reply_t> states
-        = XServer::reply(xcb_get_property_reply, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
-            "GetProperty: the window's states, to keep it above or not", id);
-    if (!states)
-        return;
-    std::vector<xcb_atom_t> atoms;
-    if (states->format == 32) {
-        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-        atoms.assign(first, first + xcb_get_property_value_length(states.get()) / 4);
-    }
     const auto kept = std::remove(atoms.begin(), atoms.end(), top);
     const bool wasAbove = kept != atoms.end();
     atoms.erase(kept, atoms.end());
@@ -250,6 +275,7 @@ void SetInTopLayer(QWidget* window, bool above)
 
 void NameOwner(QWidget* window, QWidget* owner)
 {
+#ifdef GLIMWAVER_HAVE_XCB
     if (window == nullptr || !XServer::running())
         return;
     QWindow* handle = window->windowHandle();
@@ -271,12 +297,20 @@ void NameOwner(QWidget* window, QWidget* owner)
     }
     if (handle == nullptr)
         return;
+    const xcb_window_t id = XServer::windowOf(window);
     QWindow* ownerHandle = owner != nullptr ? owner->windowHandle() : nullptr;
     // Never one that belongs to this window itself.
     for (const QWindow* up = ownerHandle; up != nullptr; up = up->transientParent())
         if (up == handle)
             ownerHandle = nullptr;
     handle->setTransientParent(ownerHandle);
+    // A window manager reads a utility window or splash of the program's
+    // group (ICCCM's window group, which Qt gives every window) that names
+    // no owner as belonging to every window of the group, and keeps it over
+    // them (openbox does, and will not lower it under the program's
+    // dialogs): a floating window leaves the group.
+    if (ownerHandle == nullptr && kind != Qt::WA_X11NetWmWindowTypeDialog)
+        leaveWindowGroup(XServer::connection(), id);
     Qt::WindowFlags flags = window->windowFlags();
     if (ownerHandle == nullptr)
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Window;
@@ -288,6 +322,10 @@ void NameOwner(QWidget* window, QWidget* owner)
     window->setAttribute(kind, false);
     if (ownerHandle == nullptr)
         window->setAttribute(kind);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(owner);
+#endif
 }
 
 std::vector<int> ScreenStackingPlaces(const QList<QWidget*>& windows)

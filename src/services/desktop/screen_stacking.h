@@ -39,8 +39,10 @@ void SetInTopLayer(QWidget* window, bool above);
 // window of its own (its client leader), which the window manager finds
 // among none of the windows it manages (mutter says so in its log). A window
 // given no owner is shown as a window of its own, its kind (dialog, utility
-// window, splash) kept in _NET_WM_WINDOW_TYPE. Windows of other kinds are
-// left as they are: Qt names no owner for them.
+// window, splash) kept in _NET_WM_WINDOW_TYPE; a floating one leaves the
+// program's window group too, whose every window a window manager otherwise
+// takes for its owner. Windows of other kinds are left as they are: Qt names
+// no owner for them.
 void NameOwner(QWidget* window, QWidget* owner);
 
 // Where each shown window lies in the screen's stacking order, counted from

@@ -220,9 +220,8 @@ QWidget* WindowRegistry::ownerOf(QWidget* window)
 {
     if (!isDialog(window))
         return nullptr;
-    const auto shown = [window](QWidget* w) {
-        return w != nullptr && w != window && w->isVisible() && !w->isMinimized();
-    };
+    const auto shown
+        = [window](QWidget* w) { return w != nullptr && w != window && w->isVisible() && !w->isMinimized(); };
     QWidget* parent = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
     if (shown(parent))
         return parent;
