@@ -10,6 +10,7 @@
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
+#include "services/desktop/x_server.h"
 #include "services/globals.h"
 #include "services/graphics/program_icon.h"
 #include "services/random.h"
@@ -122,17 +123,37 @@ void watchStopRequests(AppShell& shell)
     }
 }
 
+enum class WindowSystem { None, Present, Missing };
+
 // A session without a display still runs, offscreen; nobody can answer a
-// box there, so messages go to standard error. False when there is no
-// display.
-bool chooseWindowSystem()
+// box there, so messages go to standard error. The program shows its
+// windows on X (XWayland under Wayland): a display it needs and cannot
+// reach (only a Wayland one, or an X server that does not answer) is said
+// in its own words, before anything is read or written.
+WindowSystem chooseWindowSystem()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     GlobalMethods::ChooseWindowSystem();
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return !(platform == "offscreen" || platform == "minimal");
+    if (platform == "offscreen" || platform == "minimal")
+        return WindowSystem::None;
+    // Qt's own choice, with none made, is xcb.
+    if ((platform.isEmpty() || platform == "xcb") && !XServer::DisplayAnswers()) {
+        const QByteArray display = qgetenv("DISPLAY");
+        if (display.isEmpty())
+            std::fprintf(stderr,
+                "GlimWaver: no X display to show the windows on (DISPLAY is not set). GlimWaver needs an X "
+                "display; under Wayland, that is XWayland.\n");
+        else
+            std::fprintf(stderr,
+                "GlimWaver: the X display \"%s\" does not answer. GlimWaver needs an X display to show its "
+                "windows (XWayland under Wayland).\n",
+                display.constData());
+        return WindowSystem::Missing;
+    }
+    return WindowSystem::Present;
 }
 
 // True when a running instance took this launch's files (or the request to
@@ -164,7 +185,10 @@ int main(int argc, char** argv)
     // that transfer, not end the program: libcurl runs without signals here.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const bool noDisplay = !chooseWindowSystem();
+    const WindowSystem shown = chooseWindowSystem();
+    if (shown == WindowSystem::Missing)
+        return 1;
+    const bool noDisplay = shown == WindowSystem::None;
     // The ticker draws into an X window of its own; without this Qt would give
     // every control beside it (and their parents) a native window too, and a
     // control that paints only part of itself over a window of its own shows

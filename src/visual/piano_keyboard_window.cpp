@@ -541,9 +541,7 @@ void PianoKeyboardWindow::updateScaleInfo(int scale)
     QString title = QStringLiteral("Piano Keyboard");
     if (m_selectedScale >= 0)
         title += QStringLiteral(" (") + edit.scaleName(m_selectedScale) + QLatin1Char(')');
-    // The modified mark's place stays in the title.
-    const QString mark = QStringLiteral("[*]");
-    setWindowTitle(windowTitle().contains(mark) ? title + mark : title);
+    setWindowTitle(title);
 }
 
 void PianoKeyboardWindow::UpdateInsertNotes()

@@ -61,6 +61,8 @@ protected:
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
         env.insert("SDL_AUDIODRIVER", "dummy");
+        for (const QString& name : extraEnvironment.keys())
+            env.insert(name, extraEnvironment.value(name));
         return env;
     }
 
@@ -128,6 +130,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // Set in the program's environment besides the test's own.
+    QProcessEnvironment extraEnvironment;
     // Runs the program as another account (set by the unprivileged tests).
     bool unprivileged = false;
     int runAsUid = -1;
@@ -180,6 +184,54 @@ TEST_F(ProgramProcessTest, DamagedPreferencesNeverHangAStartWithoutADisplay)
         const Run third = run(playing);
         EXPECT_EQ(third.exitCode, 0);
         EXPECT_FALSE(third.err.contains("preferences file")) << third.err.toStdString();
+    }
+}
+
+// Where the program has nowhere to show its windows (only a Wayland display,
+// with no XWayland; an X display that does not answer), it says in its own
+// words that it needs an X display and ends with status 1 (never Qt's abort),
+// having written nothing: the account's folders are as they were.
+TEST_F(ProgramProcessTest, WithoutAnXDisplayItSaysSoAndEndsHavingWrittenNothing)
+{
+    // An X display that nobody serves.
+    int unserved = 5000;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unserved))
+        || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(unserved)))
+        ++unserved;
+    struct Case {
+        const char* name;
+        const char* variable;
+        QString value;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "only a Wayland display", "WAYLAND_DISPLAY", "wayland-0", "DISPLAY is not set" },
+        { "an X display that does not answer", "DISPLAY", QStringLiteral(":%1").arg(unserved), "does not answer" },
+    };
+    write(configFolder() + "/update.conf", "[update]\nserver=https://127.0.0.1:9/Flarelet/\n");
+    const auto files = [this] {
+        QStringList found;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            found << f.filePath() + QStringLiteral(" %1 %2").arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+        }
+        found.sort();
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = files();
+        extraEnvironment.clear();
+        extraEnvironment.insert(QString::fromLatin1(c.variable), c.value);
+        const Run r = run([](const Run&) { return false; });
+        EXPECT_TRUE(r.normalExit) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("GlimWaver needs an X display")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Reinstalling")) << r.err.toStdString();
+        EXPECT_EQ(files(), before);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -242,6 +243,40 @@ TEST_F(WindowStackingTest, AttributesShadowResizingAndModifiedMark)
     EXPECT_THROW(SetWindowAlpha(nullptr, 1.0), NilObjectException);
     EXPECT_THROW(MoveWindowToFront(nullptr), NilObjectException);
     EXPECT_THROW(SetWindowPort(nullptr), NilObjectException);
+}
+
+// The unsaved-changes mark stays in the title the window system shows
+// through every title the window is given after it, and through its window
+// being made anew (a flag changed, a reopening), where Qt would warn of a
+// marked window whose title has no place for the mark.
+TEST_F(WindowStackingTest, AMarkedWindowKeepsItsMarkThroughNewTitlesWithoutAWarning)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                 const QString& message) {
+        // The offscreen platform's notices of what it cannot do aside.
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("This plugin does not support"))
+            warnings << message;
+    });
+    const auto drawnTitle = [](QWidget* w) { return w->windowHandle()->title().toStdString(); };
+    QWidget* w = open("Edit / Play: Bells at Evening");
+    SetWindowModified(w, true);
+    EXPECT_EQ(drawnTitle(w), "Edit / Play: Bells at Evening*");
+    w->setWindowTitle("Edit: Frog Chorus / Play: Bells at Evening");
+    EXPECT_EQ(drawnTitle(w), "Edit: Frog Chorus / Play: Bells at Evening*");
+    w->close();
+    w->setWindowTitle("Edit / Play: Frog Chorus");
+    w->show();
+    SetWindowShadow(w, false); // its window made anew
+    EXPECT_EQ(drawnTitle(w), "Edit / Play: Frog Chorus*");
+    SetWindowModified(w, false);
+    EXPECT_EQ(drawnTitle(w), "Edit / Play: Frog Chorus");
+    w->setWindowTitle("Edit / Play: Lighthouse");
+    EXPECT_EQ(drawnTitle(w), "Edit / Play: Lighthouse");
+    EXPECT_EQ(VisibleWindows().front().title.toStdString(), "Edit / Play: Lighthouse");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 class ResizeRecorder : public QWidget {

@@ -52,6 +52,8 @@ constexpr int kClickAgainMs = 2000;
 constexpr int kQuitMs = 60000;
 // A double click's time: openbox's (500 ms), which is longer than Qt's.
 constexpr int kDoubleClickMs = 600;
+// What starts each line of the program's output that Qt prints as a warning.
+constexpr const char* kWarningMark = "Qt warning: ";
 
 // Private displays from here up: clear of the low numbers people give their
 // own servers and of xvfb-run's (99 up), which the suite itself runs under.
@@ -121,6 +123,7 @@ public:
     ~PrivateServer()
     {
         m_watching.clear();
+        holdWindowManager(false);
         stopProcess(m_windowManager);
         stopProcess(m_bus);
         if (m_connection != nullptr)
@@ -207,8 +210,10 @@ public:
             m_windowManager.setProgram(QStringLiteral("openbox"));
         }
         m_windowManager.setProcessEnvironment(env);
-        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+        // What it says, for windowManagerLog.
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        m_windowManager.setStandardOutputFile(
+            m_logFolder.isValid() ? m_logFolder.filePath(QStringLiteral("window-manager.log")) : QProcess::nullDevice());
         m_windowManager.start();
         QElapsedTimer waited;
         waited.start();
@@ -221,6 +226,12 @@ public:
         } while (waited.elapsed() < kWindowMs && m_windowManager.state() != QProcess::NotRunning);
         return ::testing::AssertionFailure()
             << desktopName(desktop) << " did not start on " << m_display.toStdString();
+    }
+    // What the window manager has written to its standard output and error.
+    QString windowManagerLog() const
+    {
+        QFile log(m_logFolder.filePath(QStringLiteral("window-manager.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
     // The first shown window that `match` takes, waited for.
     std::optional<ShownWindow> waitFor(
@@ -457,6 +468,62 @@ public:
                     && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == list;
             },
             ms);
+    }
+
+    // From now on the next layerAsked() sees what the program asks of the
+    // window manager about its windows' states (the requests it sends to the
+    // root window, which every client listening there hears).
+    void watchRequests()
+    {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root(), XCB_CW_EVENT_MASK, &events);
+        roundTrip();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+    // Whether the program has asked, since watchRequests, for the window to
+    // be put into the layer kept above (or taken out of it), waited for.
+    bool layerAsked(xcb_window_t client, bool above, int ms)
+    {
+        const xcb_atom_t state = atom("_NET_WM_STATE");
+        const xcb_atom_t top = atom("_NET_WM_STATE_ABOVE");
+        return eventCame(
+            [=](const xcb_generic_event_t* event) {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                return (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == state
+                    && message->window == client && message->data.data32[0] == (above ? 1U : 0U)
+                    && message->data.data32[1] == top;
+            },
+            ms);
+    }
+    // The window manager stopped, as a busy one is, handling nothing it is
+    // sent until it goes on again (held false).
+    void holdWindowManager(bool held)
+    {
+        if (m_windowManager.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(m_windowManager.processId()), held ? SIGSTOP : SIGCONT);
+    }
+    // The program's windows of that title at the top level, mapped or not
+    // (a window the program has shown that a window manager has not yet
+    // taken is not mapped), or only those mapped (one that mutter shows
+    // without a frame of its own, as it shows a window without a title bar).
+    std::vector<xcb_window_t> topLevelTitled(const QString& name, bool mappedOnly = false) const
+    {
+        std::vector<xcb_window_t> found;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (title(children[i]) != name)
+                continue;
+            Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+            if (!mappedOnly || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE))
+                found.push_back(children[i]);
+        }
+        return found;
     }
 
     // Whether the window has the keyboard, waited for.
@@ -753,6 +820,7 @@ private:
     // Mutter's session bus and its home.
     QProcess m_bus;
     QTemporaryDir m_busHome;
+    QTemporaryDir m_logFolder;
     QString m_display;
     std::string m_failure = "no free display";
     xcb_connection_t* m_connection = nullptr;
@@ -839,6 +907,11 @@ protected:
             env.insert(
                 QStringLiteral("PATH"), home.filePath("bin") + u':' + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        // Each warning Qt prints (Qt's own or the program's) marked as one,
+        // for warningsPrinted.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+            QStringLiteral("%{if-warning}%1%{endif}%{if-critical}%1%{endif}%{if-fatal}%1%{endif}%{message}")
+                .arg(QLatin1String(kWarningMark)));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), server->display());
         env.insert(QStringLiteral("HOME"), home.path());
@@ -866,6 +939,17 @@ protected:
     {
         if (program)
             output += program->readAll();
+    }
+    // The lines of the program's output that Qt printed as warnings (its
+    // own or the program's), so far.
+    QStringList warningsPrinted()
+    {
+        readOutput();
+        QStringList warnings;
+        for (const QString& line : QString::fromUtf8(output).split(u'\n'))
+            if (line.startsWith(QLatin1String(kWarningMark)))
+                warnings << line.mid(qsizetype(qstrlen(kWarningMark)));
+        return warnings;
     }
     // What the program and the server show, for a failure's message.
     std::string state()

@@ -161,6 +161,44 @@ TEST_P(DialogLayers, ADialogIsAboveTheFloatingWindowsWhileOneIsShownAndOtherwise
         << state();
     EXPECT_TRUE(staysAbove(*colours, *again)) << "the colour panel is under Chimes shown again\n"
                                               << table(server->windows());
+
+    // Chimes shown and closed at once (Ctrl+4, its close box), under a
+    // window manager too busy meanwhile to handle anything (stopped): it
+    // finds the program's requests to put the panel into the layer kept
+    // above and to take it out again waiting, both sent before it wrote the
+    // panel's states for the first. Going on, it leaves the panel out of the
+    // layer, and another program's window brought in front covers it.
+    if (managed()) {
+        server->askToClose(again->client);
+        ASSERT_TRUE(server->gone(again->id)) << "Chimes did not close again\n" << state();
+        EXPECT_TRUE(server->keptAbove(colours->client, false, kRestackMs))
+            << "Chimes closed again, the colour panel is still kept above\n"
+            << state();
+        ASSERT_TRUE(giveKeyboard(main));
+        server->watchRequests();
+        server->holdWindowManager(true);
+        xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+4") });
+        const bool intoTheLayer = server->layerAsked(colours->client, true, kWindowMs);
+        for (const xcb_window_t shown : server->topLevelTitled(QStringLiteral("Chimes")))
+            server->askToClose(shown);
+        const bool outOfIt = server->layerAsked(colours->client, false, kRestackMs);
+        server->holdWindowManager(false);
+        EXPECT_TRUE(intoTheLayer) << "Chimes shown, the program did not ask for the colour panel above it\n"
+                                  << state();
+        EXPECT_TRUE(outOfIt)
+            << "Chimes closed, the program did not ask for the colour panel out of the layer "
+               "kept above\n"
+            << state();
+        EXPECT_TRUE(server->keptAbove(colours->client, false, kRestackMs))
+            << "Chimes shown and closed at once, the colour panel is kept above\n"
+            << state();
+        EXPECT_FALSE(server->waitFor(QStringLiteral("Chimes"), 0)) << "Chimes is shown\n" << state();
+        server->bringToFront(others);
+        EXPECT_TRUE(staysAbove(*other, *colours))
+            << "Chimes shown and closed at once, the other program's window brought in front is under the "
+               "colour panel\n"
+            << table(server->windows());
+    }
     press(*colours, QStringLiteral("Escape"));
     ASSERT_TRUE(server->gone(colours->id)) << "the colour panel did not close\n" << state();
     server->closeOthers(others);

@@ -7,8 +7,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace GlobalMethods {
@@ -72,6 +76,92 @@ bool managed(xcb_connection_t* c, xcb_window_t window)
     return kind == kNormal || kind == kIconic;
 }
 
+// The program's last request of each window's layer (kept above or not),
+// since the window was last mapped. A window manager writes the states it
+// has given a window (_NET_WM_STATE) only once it has handled a request, so
+// what the window shows may still be what came before the last request;
+// and it takes the states off a window that is withdrawn (EWMH), so a
+// window unmapped is asked again. Lives with the application.
+class LayerRequests final : public QObject, public QAbstractNativeEventFilter {
+public:
+    static LayerRequests& instance()
+    {
+        static QPointer<LayerRequests> requests;
+        if (requests.isNull())
+            requests = new LayerRequests;
+        return *requests;
+    }
+    ~LayerRequests() override
+    {
+        if (qGuiApp != nullptr)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+    LayerRequests(const LayerRequests&) = delete;
+    LayerRequests& operator=(const LayerRequests&) = delete;
+
+    // The last request for the window: above (true), not above (false), or
+    // none since it was mapped.
+    std::optional<bool> lastOf(xcb_window_t window) const
+    {
+        const auto at = m_asked.find(window);
+        return at == m_asked.end() ? std::nullopt : std::optional<bool>(at->second);
+    }
+    void remember(xcb_window_t window, bool above) { m_asked[window] = above; }
+    void forget(xcb_window_t window) { m_asked.erase(window); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        // Qt asks to be told of its own windows' unmapping and end.
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_UNMAP_NOTIFY:
+            forget(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
+            break;
+        case XCB_DESTROY_NOTIFY:
+            forget(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    LayerRequests()
+        : QObject(qGuiApp)
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+
+    std::unordered_map<xcb_window_t, bool> m_asked;
+};
+
+// Takes the window out of its window group (the group flag and leader of
+// its WM_HINTS), before it is mapped.
+void leaveWindowGroup(xcb_connection_t* c, xcb_window_t window)
+{
+    if (c == nullptr || window == XCB_NONE)
+        return;
+    const Reply<xcb_get_property_reply_t> hints = XServer::reply(xcb_get_property_reply,
+        xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+        "GetProperty: the window's WM_HINTS, to take it out of its group", window);
+    constexpr int kFields = 9; // flags, input, state, icon pixmap, window, x, y, mask, group
+    constexpr uint32_t kWindowGroupHint = 1U << 6;
+    if (!hints || hints->format != 32 || xcb_get_property_value_length(hints.get()) != kFields * 4)
+        return;
+    uint32_t fields[kFields];
+    std::memcpy(fields, xcb_get_property_value(hints.get()), sizeof fields);
+    if ((fields[0] & kWindowGroupHint) == 0)
+        return;
+    fields[0] &= ~kWindowGroupHint;
+    fields[kFields - 1] = XCB_NONE;
+    XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, kFields, fields),
+        "ChangeProperty: the window's WM_HINTS, out of its group", window);
+}
+
 // Hands the window manager's changes of its list on; lives with the
 // application.
 class StackingWatch final : public QObject, public QAbstractNativeEventFilter {
@@ -119,6 +209,12 @@ void SetInTopLayer(QWidget* window, bool above)
     const xcb_atom_t top = XServer::atom("_NET_WM_STATE_ABOVE");
     if (c == nullptr || id == XCB_NONE || state == XCB_NONE || top == XCB_NONE)
         return;
+    LayerRequests& asked = LayerRequests::instance();
+    // Not yet mapped (as it shows): whatever was asked before it was last
+    // hidden is gone with its states.
+    const bool mapped = window->windowHandle()->isVisible();
+    if (mapped && asked.lastOf(id) == above)
+        return;
     const Reply<xcb_get_property_reply_t> states
         = XServer::reply(xcb_get_property_reply, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
             "GetProperty: the window's states, to keep it above or not", id);
@@ -129,9 +225,7 @@ void SetInTopLayer(QWidget* window, bool above)
         const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
         atoms.assign(first, first + xcb_get_property_value_length(states.get()) / 4);
     }
-    if ((std::find(atoms.begin(), atoms.end(), top) != atoms.end()) == above)
-        return;
-    if (managed(c, id)) {
+    if (mapped && managed(c, id)) {
         // The window manager's own request (_NET_WM_STATE to the root
         // window), as from an application.
         const Reply<xcb_query_tree_reply_t> tree = treeOf(c, id, "QueryTree: the window's screen");
@@ -145,29 +239,92 @@ void SetInTopLayer(QWidget* window, bool above)
         request.data.data32[0] = above ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
         request.data.data32[1] = top;
         request.data.data32[3] = 1; // a normal application's request
-        XServer::carriedOut(xcb_send_event_checked(c, 0, tree->root,
-                                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                reinterpret_cast<const char*>(&request)),
-            above ? "SendEvent: the window put into the layer kept above"
-                  : "SendEvent: the window taken out of the layer kept above",
+        if (XServer::carriedOut(xcb_send_event_checked(c, 0, tree->root,
+                                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                    reinterpret_cast<const char*>(&request)),
+                above ? "SendEvent: the window put into the layer kept above"
+                      : "SendEvent: the window taken out of the layer kept above",
+                id))
+            asked.remember(id, above);
+        return;
+    }
+    // Written on the window: Qt adds its own states to these as it maps it,
+    // and a window manager reads them as it takes it. A window mapped that
+    // no window manager has taken yet is asked again the next time: one
+    // that is taking it may have read them already.
+    const auto kept = std::remove(atoms.begin(), atoms.end(), top);
+    const bool wasAbove = kept != atoms.end();
+    atoms.erase(kept, atoms.end());
+    if (above)
+        atoms.push_back(top);
+    const bool written = wasAbove == above
+        || XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM,
+                                   32, static_cast<uint32_t>(atoms.size()), atoms.data()),
+            above ? "ChangeProperty: the window's states, kept above"
+                  : "ChangeProperty: the window's states, not kept above",
             id);
-        return;
-    }
-    // Qt adds its own states to these as it maps the window, and a window
-    // manager clears them all when it is withdrawn.
-    if (above) {
-        XServer::carriedOut(
-            xcb_change_property_checked(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &top),
-            "ChangeProperty: the window's states, kept above", id);
-        return;
-    }
-    atoms.erase(std::remove(atoms.begin(), atoms.end(), top), atoms.end());
-    XServer::carriedOut(xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.data()),
-        "ChangeProperty: the window's states, not kept above", id);
+    if (written && !mapped)
+        asked.remember(id, above);
+    else
+        asked.forget(id);
 #else
     Q_UNUSED(window);
     Q_UNUSED(above);
+#endif
+}
+
+void NameOwner(QWidget* window, QWidget* owner)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    if (window == nullptr || !XServer::running())
+        return;
+    QWindow* handle = window->windowHandle();
+    // The kind Qt's X11 plugin gives the window's type, which names an owner.
+    Qt::WidgetAttribute kind = Qt::WA_X11NetWmWindowTypeDialog;
+    switch (window->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+        break;
+    case Qt::Tool:
+    case Qt::Drawer:
+        kind = Qt::WA_X11NetWmWindowTypeUtility;
+        break;
+    case Qt::SplashScreen:
+        kind = Qt::WA_X11NetWmWindowTypeSplash;
+        break;
+    default:
+        return;
+    }
+    if (handle == nullptr)
+        return;
+    const xcb_window_t id = XServer::windowOf(window);
+    QWindow* ownerHandle = owner != nullptr ? owner->windowHandle() : nullptr;
+    // Never one that belongs to this window itself.
+    for (const QWindow* up = ownerHandle; up != nullptr; up = up->transientParent())
+        if (up == handle)
+            ownerHandle = nullptr;
+    handle->setTransientParent(ownerHandle);
+    // A window manager reads a utility window or splash of the program's
+    // group (ICCCM's window group, which Qt gives every window) that names
+    // no owner as belonging to every window of the group, and keeps it over
+    // them (openbox does, and will not lower it under the program's
+    // dialogs): a floating window leaves the group.
+    if (ownerHandle == nullptr && kind != Qt::WA_X11NetWmWindowTypeDialog)
+        leaveWindowGroup(XServer::connection(), id);
+    Qt::WindowFlags flags = window->windowFlags();
+    if (ownerHandle == nullptr)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Window;
+    if (handle->flags() == flags)
+        return;
+    // New flags give the window the kind of its type, which the attribute,
+    // set anew after them, puts back.
+    handle->setFlags(flags);
+    window->setAttribute(kind, false);
+    if (ownerHandle == nullptr)
+        window->setAttribute(kind);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(owner);
 #endif
 }
 

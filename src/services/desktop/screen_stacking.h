@@ -23,9 +23,27 @@ namespace GlobalMethods {
 // follow. A window the window manager has not taken (not yet mapped, or no
 // window manager at all) has the state written on it, which a window manager
 // reads as it maps the window and Qt keeps as it maps it; one it manages is
-// asked through the window manager, as a shown window must be. Nothing is
-// asked of a window already in the state asked for.
+// asked through the window manager, as a shown window must be. What is
+// asked follows the program's own last request for the window since it was
+// last mapped, never the states the server shows: a window manager writes
+// those only once it has handled a request, so they may still be the ones
+// from before it. A window asked the same since it was mapped is not asked
+// again.
 void SetInTopLayer(QWidget* window, bool above);
+
+// Names the window that `window`, a dialog or floating window, belongs to
+// as the window manager reads it (ICCCM's WM_TRANSIENT_FOR): `owner`, a
+// shown window, or none (nullptr). As the window shows, before the window
+// system maps it. Qt's X11 plugin names an owner for every dialog and tool
+// window, its parent's window shown or not and without a parent a hidden
+// window of its own (its client leader), which the window manager finds
+// among none of the windows it manages (mutter says so in its log). A window
+// given no owner is shown as a window of its own, its kind (dialog, utility
+// window, splash) kept in _NET_WM_WINDOW_TYPE; a floating one leaves the
+// program's window group too, whose every window a window manager otherwise
+// takes for its owner. Windows of other kinds are left as they are: Qt names
+// no owner for them.
+void NameOwner(QWidget* window, QWidget* owner);
 
 // Where each shown window lies in the screen's stacking order, counted from
 // the bottom (0); -1 for one that is not there (not yet framed by the window

@@ -30,6 +30,32 @@ constexpr int kNoShadowBit = 0x200000;
 
 QList<QPointer<QWidget>> saveWindows;
 
+// Set on a window once it carries the unsaved-changes mark.
+const char* const kMarkedProperty = "glimwaverModifiedMark";
+const QLatin1String kPlaceholder("[*]");
+
+void keepPlaceholder(QWidget* window)
+{
+    const QString title = window->windowTitle();
+    if (!title.contains(kPlaceholder))
+        window->setWindowTitle(title + kPlaceholder);
+}
+
+// Puts the mark's placeholder back at the end of each new title of the
+// windows it watches, as the title changes.
+class PlaceholderKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && watched->isWidgetType())
+            keepPlaceholder(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 QWidget* requireWindow(QWidget* window)
@@ -177,14 +203,37 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     const bool dialog = isDialog(window);
-    // As it shows, before the window system maps it: a window manager puts
-    // it in its layer as it maps it.
+    // As it shows, before the window system maps it: a window manager reads
+    // its owner and puts it in its layer as it maps it. (A window restored
+    // from the Dock or a task bar shows again as it was.)
+    if (type == QEvent::Show && !event->spontaneous())
+        NameOwner(window, ownerOf(window));
     if (type == QEvent::Show && dialog)
         SetInTopLayer(window, floatingShown());
     moveToFront(window);
     if (dialog || frame(window) == FloatingFrame)
         keepDialogsOnTopLater();
     return false;
+}
+
+QWidget* WindowRegistry::ownerOf(QWidget* window)
+{
+    if (!isDialog(window))
+        return nullptr;
+    const auto shown
+        = [window](QWidget* w) { return w != nullptr && w != window && w->isVisible() && !w->isMinimized(); };
+    QWidget* parent = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    if (shown(parent))
+        return parent;
+    // A sheet answers for its own window alone.
+    if (window->windowModality() == Qt::WindowModal)
+        return nullptr;
+    // Otherwise the program's window in front, which the window manager
+    // then keeps under the dialog.
+    for (QWidget* w : windows())
+        if (shown(w) && frame(w) != FloatingFrame)
+            return w;
+    return nullptr;
 }
 
 void WindowRegistry::keepDialogsOnTopLater()
@@ -320,8 +369,19 @@ void MoveWindowBackwards(QWidget* window, QWidget* behind)
 void SetWindowModified(QWidget* window, bool modified)
 {
     requireWindow(window);
-    if (!window->windowTitle().contains(QLatin1String("[*]")))
-        window->setWindowTitle(window->windowTitle() + QStringLiteral("[*]"));
+    // Qt draws the mark where the title has its placeholder, and says it has
+    // none (a warning on the console) when it finds the window marked and
+    // the title without one: so the window keeps it in every title it is
+    // given from now on, its own re-titling (the editor's mood names, the
+    // preferences' page names) included, before Qt looks.
+    static QPointer<PlaceholderKeeper> keeper;
+    if (keeper.isNull())
+        keeper = new PlaceholderKeeper(QCoreApplication::instance());
+    if (!window->property(kMarkedProperty).toBool()) {
+        window->setProperty(kMarkedProperty, true);
+        window->installEventFilter(keeper);
+    }
+    keepPlaceholder(window);
     window->setWindowModified(modified);
 }
 

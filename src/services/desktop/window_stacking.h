@@ -77,6 +77,11 @@ private:
     void keepDialogsOnTop();
     // Whether one of the program's floating windows is shown.
     bool floatingShown();
+    // The shown window a window showing now belongs to, as the window
+    // manager is told (screen_stacking.h): a dialog's own window while that
+    // is shown, else (but for a sheet) the program's front window; none for
+    // a floating window, which belongs to no window, or when none is shown.
+    QWidget* ownerOf(QWidget* window);
     // Gives the keyboard to the front window of the order, as the window
     // that had it hides.
     void keyboardBack();

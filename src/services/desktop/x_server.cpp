@@ -167,6 +167,20 @@ bool running()
 #endif
 }
 
+bool DisplayAnswers()
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* display = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(display) == 0;
+    xcb_disconnect(display);
+    return answers;
+#else
+    return true;
+#endif
+}
+
 quint32 windowOf(const QWidget* window)
 {
     if (!running())

@@ -34,6 +34,12 @@ namespace XServer {
 // with its connection open.
 bool running();
 
+// Whether the X display the environment names (DISPLAY) answers, asked
+// through a connection of its own, closed at once: before the application
+// exists, where Qt's xcb platform would end the program (an abort, with a
+// message of Qt's) for want of one. Without xcb support in the build, true.
+bool DisplayAnswers();
+
 // The window's X window as Qt has it now: 0 before it is made. Qt makes a
 // window's X window anew when some of its flags change; the id a widget
 // keeps (QWidget::winId) does not follow, this does.
