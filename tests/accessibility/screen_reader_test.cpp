@@ -445,10 +445,7 @@ TEST_P(EachPage, SaysALabelledControlsCaptionOnce)
     ProgramRig rig;
     QWidget* window = row.open(rig);
     ASSERT_NE(window, nullptr);
-    std::vector<std::function<void(QWidget*)>> pages = row.pages;
-    if (pages.empty())
-        pages.push_back([](QWidget*) {});
-    for (const auto& show : pages) {
+    for (const auto& show : ProgramWindows::pagesOf(row)) {
         show(window);
         settle();
         QStringList twice;
