@@ -93,15 +93,16 @@ public:
     // Told while the focus stays: the focus is told at the changed control.
     void asTheFocusStays(QWidget* changed)
     {
-        if (m_toldAt == changed)
-            return; // it tells its own change, heard there already
+        // A control not shown is not said; one heard there already tells
+        // its own change.
+        if (!changed->isVisible() || m_toldAt == changed)
+            return;
         m_toldAt = changed;
         // After the changed control has told its change, which it does as
         // it paints (now, not with the next frame): the reader passes over
         // that news until its focus is there, and would say it again after
         // the focus.
-        if (changed->isVisible())
-            changed->repaint();
+        changed->repaint();
         QAccessibleEvent focus(changed, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
