@@ -1,6 +1,7 @@
 #include "timectl/timer_controls.h"
 
 #include "controls/widgets/list_button.h"
+#include "controls/widgets/told_changes.h"
 #include "controls/widgets/widget_accessibility.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
@@ -64,9 +65,13 @@ TimerControls::TimerControls(QWidget* parent)
     m_group->setFont(groupFont);
     QWidget* g = m_group;
 
-    // The row's parts are placed in the panel's coordinates, less the row's corner.
+    // The row's parts are placed in the panel's coordinates, less the row's
+    // corner. It lies over the At/In group, not in it: it is the time both
+    // panels of a window show, which a screen reader says once with the
+    // window, where it would say it again with the group on the way to a
+    // field.
     const QRect rowPlace(10, 3, 215, 22);
-    auto* now = new NowRow(g);
+    auto* now = new NowRow(this);
     now->setGeometry(rowPlace);
     const auto part = [&](const QString& text, const QRect& place, int size, Qt::Alignment align) {
         return label(now, text, place.translated(-rowPlace.topLeft()), size, align);
@@ -179,6 +184,7 @@ void TimerControls::field_setMode(int mode)
     b->userChecked = true;
     b->setChecked(true);
     b->userChecked = false;
+    ControlAccessibility::tellChange(b);
 }
 
 void TimerControls::writeTimer(double eventTime, double duration)

@@ -1,6 +1,7 @@
 #include "visual/piano_keyboard_window.h"
 
 #include "controls/widgets/control_keys.h"
+#include "controls/widgets/told_changes.h"
 #include "controls/widgets/widget_accessibility.h"
 #include "core/glimwaver_core.h"
 #include "platform/background_drag.h"
@@ -666,8 +667,10 @@ bool PianoKeyboardWindow::tabKey(QKeyEvent* event)
     }
     // A held Tab's repeats would turn Sustain on and off again, each an
     // undo entry, and each "off" would end the notes it holds.
-    if (modifiers == Qt::NoModifier && !back && !event->isAutoRepeat())
+    if (modifiers == Qt::NoModifier && !back && !event->isAutoRepeat()) {
         m_sustain->click(); // recorded as the button's own click
+        ControlAccessibility::tellChange(m_sustain);
+    }
     return true; // Shift+Tab: nothing
 }
 
@@ -683,17 +686,23 @@ bool PianoKeyboardWindow::handleKey(QKeyEvent* event)
     case Qt::Key_Escape:
         close();
         return true;
+    // The arrows set the key and the octave, which a screen reader hears of
+    // as the keys set them.
     case Qt::Key_Left:
         m_key->setValue((m_transpose + 11) % 12);
+        ControlAccessibility::tellChange(m_key);
         return true;
     case Qt::Key_Right:
         m_key->setValue((m_transpose + 1) % 12);
+        ControlAccessibility::tellChange(m_key);
         return true;
     case Qt::Key_Up:
         m_octave->setValue((m_octaveValue + 1) % 8);
+        ControlAccessibility::tellChange(m_octave);
         return true;
     case Qt::Key_Down:
         m_octave->setValue((m_octaveValue + 7) % 8);
+        ControlAccessibility::tellChange(m_octave);
         return true;
     default:
         break;

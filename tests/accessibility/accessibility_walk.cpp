@@ -305,6 +305,10 @@ std::vector<std::pair<const QObject*, bool>> g_checksTold;
 std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
 std::vector<std::pair<const QObject*, QString>> g_valuesTold;
 QStringList g_focusTold;
+std::vector<std::pair<const QObject*, QString>> g_descriptionsSaid;
+// The element the focus was told at last, as AT-SPI names it: its object
+// and child (-1: the object's own element).
+std::pair<const QObject*, int> g_focusAt { nullptr, -1 };
 QtMessageHandler g_previousHandler = nullptr;
 
 void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -350,6 +354,11 @@ void readEvent(QAccessibleEvent* event)
         if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
             g_checksTold.emplace_back(event->object(), now.checked);
     }
+    if (event->type() == QAccessible::Focus)
+        g_focusAt = { event->object(), event->child() };
+    // Qt's bridge sends the description it reads as it tells the change.
+    if (event->type() == QAccessible::DescriptionChanged && g_focusAt == std::pair<const QObject*, int>(event->object(), event->child()))
+        g_descriptionsSaid.emplace_back(event->object(), iface->text(QAccessible::Description));
     const QAccessible::Id id = QAccessible::uniqueId(iface);
     const QAccessible::Event type = event->type();
     const QPointer<QObject> object(event->object());
@@ -363,6 +372,8 @@ void readEvent(QAccessibleEvent* event)
         if (type == QAccessible::NameChanged)
             g_namesChanged << name;
         if (type == QAccessible::Focus) {
+            if (const QString description = read->text(QAccessible::Description); !description.isEmpty())
+                g_descriptionsSaid.emplace_back(object.data(), description);
             g_focusTold << QString::fromLatin1(
                                QMetaEnum::fromType<QAccessible::Role>().valueToKey(read->role()))
                     + QStringLiteral(": ") + name;
@@ -388,6 +399,8 @@ ScreenReader::ScreenReader()
     g_told.clear();
     g_valuesTold.clear();
     g_focusTold.clear();
+    g_descriptionsSaid.clear();
+    g_focusAt = { nullptr, -1 };
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
     platformAccessibility(true);
@@ -445,12 +458,23 @@ QStringList ScreenReader::focusTold() const
     return g_focusTold;
 }
 
+QStringList ScreenReader::descriptionsSaidOf(const QWidget* widget) const
+{
+    QStringList said;
+    for (const auto& [object, description] : g_descriptionsSaid) {
+        if (object == widget)
+            said << description;
+    }
+    return said;
+}
+
 void ScreenReader::forget()
 {
     g_checksTold.clear();
     g_told.clear();
     g_valuesTold.clear();
     g_focusTold.clear();
+    g_descriptionsSaid.clear();
 }
 
 QString difference(const QString& expected, const QString& actual)

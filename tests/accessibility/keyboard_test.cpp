@@ -1,4 +1,5 @@
 #include "accessibility_walk.h"
+#include "keyboard_walk.h"
 #include "program_rig.h"
 #include "program_windows.h"
 
@@ -47,8 +48,6 @@ namespace KeyboardAlone {
 
 using namespace ProgramWindows;
 
-// A control as a person hears it where it stands: its name, after the names
-// of the parts around it ("Sleep time/Sleep timer/Sleep At/Sleep At: Days").
 QString placeOf(const QWidget* w)
 {
     if (w == nullptr)
@@ -71,7 +70,6 @@ QWidget* control(QWidget* window, const QString& place)
     return nullptr;
 }
 
-// The row's window opened in the rig, in front with its page shown.
 QWidget* openInFront(ProgramRig& rig, const char* name, int page)
 {
     const auto& rows = windows();
@@ -93,7 +91,7 @@ QWidget* openInFront(ProgramRig& rig, const char* name, int page)
     return window;
 }
 
-void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void key(int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);

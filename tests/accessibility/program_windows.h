@@ -62,6 +62,14 @@ inline std::string testName(const ::testing::TestParamInfo<WindowRow>& row)
     return name.toStdString();
 }
 
+// The row's pages, or a show of its one view when it has none.
+inline std::vector<std::function<void(QWidget*)>> pagesOf(const WindowRow& row)
+{
+    if (row.pages.empty())
+        return { [](QWidget*) {} };
+    return row.pages;
+}
+
 inline QWidget* shown(QWidget* window)
 {
     window->show();

@@ -5,12 +5,15 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QListView>
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
@@ -397,6 +400,11 @@ public:
 
     QAccessibleInterface* focusChild() const override { return cellOf(view()->currentIndex()); }
 
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+    }
+
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TableInterface)
@@ -597,16 +605,85 @@ private:
     mutable std::unique_ptr<QObject> m_watch;
 };
 
+// The lists the layer reads (see itemViewInterface).
+bool readByTheLayer(const QAbstractItemView* view)
+{
+    return dynamic_cast<const AccessibleCells*>(view) != nullptr || qobject_cast<const QListView*>(view) != nullptr;
+}
+
+// The list's current cell as the focus comes to it (see
+// tellCurrentCellsOnFocus), told once the focus is the list's and Qt has
+// told that: a newer current cell is told by the view itself, as each view
+// tells the cell the arrows move to.
+void tellCurrentCell(QAbstractItemView* view)
+{
+    QItemSelectionModel* selection = view->selectionModel();
+    const QAbstractItemModel* model = view->model();
+    if (!view->hasFocus() || selection == nullptr || model == nullptr || tableRows(view) == 0)
+        return;
+    const QModelIndex current = view->currentIndex();
+    const int column = current.isValid() ? current.column() : shownModelColumn(view, 0);
+    QModelIndex cell = current;
+    QList<QModelIndex> highlighted = selection->selectedIndexes();
+    std::sort(highlighted.begin(), highlighted.end());
+    if (!highlighted.isEmpty() && (!current.isValid() || !selection->isSelected(current)))
+        cell = model->index(highlighted.first().row(), column, view->rootIndex());
+    else if (!current.isValid())
+        cell = model->index(0, column, view->rootIndex());
+    if (cell != current) {
+        selection->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface* focused = table != nullptr ? table->focusChild() : nullptr;
+    const int child = focused != nullptr ? table->indexOfChild(focused) : -1;
+    if (child < 0)
+        return;
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+class CurrentCellTeller final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
+            return false;
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        // A click chooses its own cell, which the view tells.
+        if (view == nullptr || !readByTheLayer(view)
+            || static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            return false;
+        const QPointer<QAbstractItemView> held(view);
+        QTimer::singleShot(0, view, [held] {
+            if (!held.isNull() && QAccessible::isActive())
+                tellCurrentCell(held.data());
+        });
+        return false;
+    }
+};
+
 } // namespace
 
 QAccessibleInterface* itemViewInterface(QWidget* widget)
 {
     auto* view = qobject_cast<QAbstractItemView*>(widget);
-    if (view == nullptr)
-        return nullptr;
-    if (dynamic_cast<AccessibleCells*>(view) == nullptr && qobject_cast<QListView*>(view) == nullptr)
+    if (view == nullptr || !readByTheLayer(view))
         return nullptr;
     return new ItemTable(view);
+}
+
+void tellCurrentCellsOnFocus()
+{
+    static CurrentCellTeller* teller = nullptr;
+    if (teller != nullptr || QCoreApplication::instance() == nullptr)
+        return;
+    teller = new CurrentCellTeller(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(teller);
 }
 
 } // namespace ControlAccessibility

@@ -28,4 +28,14 @@ namespace ControlAccessibility {
 // actions only while their view shows, as the mouse reaches only those.
 QAccessibleInterface* itemViewInterface(QWidget* widget);
 
+// While a screen reader listens, a list that those interfaces read, given
+// the focus by the keys (Tab, a window coming to the front, a pop-up list
+// opening), has a current cell: its highlighted row's (the first of them),
+// else the one it had, else its first row's; and the focus coming to that
+// cell is told once the event loop is back. Qt tells only the focus coming
+// to the list, after the list's own focus handling, and a screen reader says
+// a list's size then but no row until an arrow moves the current cell.
+// Called once, by the layer's install().
+void tellCurrentCellsOnFocus();
+
 } // namespace ControlAccessibility

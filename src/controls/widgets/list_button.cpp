@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -26,6 +27,40 @@ QAction* runMenu(QMenu& menu, const QPoint& at, QAction* placed)
         return g_runner(menu, at, placed);
     return menu.exec(at, placed);
 }
+
+// While alive, the list opens on its chosen entry: that entry is the active
+// one once the menu shows (the keys go on from it, and Qt tells a screen
+// reader of the active entry, which is how the opening list is heard), not
+// the top one the first Down would reach.
+class OpenOnChosen final : public QObject {
+public:
+    OpenOnChosen(QMenu& menu, QAction* chosen)
+        : m_menu(&menu)
+        , m_chosen(chosen)
+    {
+        if (chosen != nullptr)
+            menu.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_menu || event->type() != QEvent::Show)
+            return false;
+        // Once the menu has shown: Qt places it and sets its active entry
+        // as it shows.
+        QTimer::singleShot(0, m_menu, [menu = m_menu, chosen = m_chosen] {
+            if (!menu.isNull() && !chosen.isNull() && menu->isVisible() && menu->activeAction() == nullptr
+                && menu->actions().contains(chosen.data()))
+                menu->setActiveAction(chosen.data());
+        });
+        return false;
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_chosen;
+};
 
 } // namespace
 
@@ -150,7 +185,9 @@ int ListButton::SelectMenuItem()
             af.setBold(Bold);
             action->setFont(af);
         }
-        QAction* picked = runMenu(*theList, anchorPoint(), entry(mMenuvalue));
+        QAction* chosen = entry(mMenuvalue);
+        const OpenOnChosen opening(*theList, chosen);
+        QAction* picked = runMenu(*theList, anchorPoint(), chosen);
         const int index = picked == nullptr ? -1 : static_cast<int>(theList->actions().indexOf(picked));
         if (index >= 0)
             setCaption(picked->text());

@@ -1,6 +1,7 @@
 #include "controls/widgets/widget_accessibility.h"
 
 #include "controls/widgets/item_view_accessibility.h"
+#include "controls/widgets/told_changes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -180,13 +181,16 @@ private:
             m_known = true;
             m_last = now;
             m_lastOwnCheck = ownCheckOf(m_widget);
+            m_lastOwnDescription = m_widget->accessibleDescription();
             return;
         }
         if (now.name != m_last.name) {
             QAccessibleEvent changed(m_widget, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&changed);
         }
-        if (now.description != m_last.description) {
+        // Qt tells a description the widget is given as it is given.
+        const QString ownDescription = m_widget->accessibleDescription();
+        if (now.description != m_last.description && ownDescription == m_lastOwnDescription) {
             QAccessibleEvent changed(m_widget, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
         }
@@ -195,7 +199,9 @@ private:
         // pop-up list (Qt's bridge tells its new name and choice): of any
         // other the bridge tells nothing and prints a warning.
         const bool readAsText = iface->textInterface() != nullptr && iface->valueInterface() == nullptr;
-        const bool takesValue = iface->valueInterface() != nullptr || iface->role() == QAccessible::ComboBox;
+        // Qt's own pop-up list tells each new choice as it makes it.
+        const bool takesValue = (iface->valueInterface() != nullptr || iface->role() == QAccessible::ComboBox)
+            && qobject_cast<QComboBox*>(m_widget) == nullptr;
         if (now.value != m_last.value && takesValue) {
             QAccessibleValueChangeEvent changed(m_widget, now.value);
             QAccessible::updateAccessibility(&changed);
@@ -221,6 +227,7 @@ private:
         }
         m_last = now;
         m_lastOwnCheck = ownCheck;
+        m_lastOwnDescription = ownDescription;
     }
 
     // The check of Qt's own button; none for another control.
@@ -234,6 +241,7 @@ private:
     bool m_known = false;
     Heard m_last;
     bool m_lastOwnCheck = false;
+    QString m_lastOwnDescription;
 };
 
 // ---- The parts of a drawn control
@@ -444,6 +452,11 @@ public:
         return s;
     }
 
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+    }
+
     QStringList actionNames() const override
     {
         return m_drawn->accessibleActions() + QAccessibleWidget::actionNames();
@@ -593,6 +606,11 @@ public:
                 names << (toggles ? toggleAction() : pressAction());
         }
         return names + QAccessibleWidget::actionNames();
+    }
+
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
     }
 
     void doAction(const QString& name) override
@@ -923,7 +941,15 @@ private:
 // the drawn pop-ups are: the caption beside it (or the window's name for
 // it), then the chosen entry ("Add: Celestial Harmony"); its value is the
 // entry, its one child the list, and its actions open or close the list.
-class AccessiblePopUpList final : public QAccessibleWidget {
+//
+// Its value is also the chosen entry's place in the list, a number: Qt's
+// bridge tells a new choice of a pop-up list without one as a new name and
+// a changed selection, and a screen reader (Orca, with Qt 6.4, whose
+// elements offer no selection to read) says neither; a changed value of the
+// focused element it says, by the element's name. The entry is chosen
+// through the list, as the mouse chooses it: a number set here chooses
+// nothing.
+class AccessiblePopUpList final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit AccessiblePopUpList(QComboBox* box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
@@ -932,6 +958,23 @@ public:
     }
 
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return box()->currentIndex(); }
+    QVariant minimumValue() const override { return std::min(box()->currentIndex(), 0); }
+    QVariant maximumValue() const override { return std::max(box()->count() - 1, box()->currentIndex()); }
+    QVariant minimumStepSize() const override { return 1; }
+    void setCurrentValue(const QVariant& /*value*/) override { }
+
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -1001,6 +1044,22 @@ public:
 // - a main window set inside a window, for its menu bar and toolbar, is a
 //   part of that window: Qt reads every QMainWindow as a frame of its own,
 //   which is never active.
+// A window's description is its instructions, as the window gives them
+// (Audio Record's "First, click ..."), never its help tag: a screen reader
+// says it with the window, and a help tag a control of it repeats (the
+// mood timer's length) would be said twice.
+class WindowElement final : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return widget()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* windowInterface(const QString& className, QWidget* widget)
 {
     if (qobject_cast<QMainWindow*>(widget) != nullptr && !widget->isWindow())
@@ -1013,10 +1072,10 @@ QAccessibleInterface* windowInterface(const QString& className, QWidget* widget)
     case Qt::Dialog:
     case Qt::Sheet:
     case Qt::Drawer:
-        return new QAccessibleWidget(widget, QAccessible::Dialog);
+        return new WindowElement(widget, QAccessible::Dialog);
     case Qt::Window:
     case Qt::Tool:
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new WindowElement(widget, QAccessible::Window);
     default:
         return nullptr; // pop-ups, tooltips and the like: Qt's own
     }
@@ -1127,6 +1186,15 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
             return name;
     }
     return name + QStringLiteral(": ") + caption;
+}
+
+Relations withoutLabelsSaid(Relations relations, const QString& name)
+{
+    relations.removeIf([&name](const QPair<QAccessibleInterface*, QAccessible::Relation>& r) {
+        return (r.second & QAccessible::Label) && r.first != nullptr && r.first->isValid()
+            && holdsWords(name, r.first->text(QAccessible::Name));
+    });
+    return relations;
 }
 
 QString withShownValue(const QString& name, const QString& shownValue)
@@ -1259,6 +1327,8 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    tellCurrentCellsOnFocus();
+    watchFocusArrivals();
 }
 
 } // namespace ControlAccessibility

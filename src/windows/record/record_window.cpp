@@ -565,6 +565,9 @@ void RecordWindow::showMessage(const QString& message)
 {
     m_messageText = message;
     m_message->setText(message);
+    // The line tells what to do next: the window's instructions, which a
+    // screen reader says with the window.
+    setAccessibleDescription(message);
 }
 
 void RecordWindow::setMethodEnabled(bool midi, bool digital)

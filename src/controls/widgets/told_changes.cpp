@@ -1,0 +1,156 @@
+#include "controls/widgets/told_changes.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+namespace ControlAccessibility {
+
+namespace {
+
+// The control whose coming focus is being handled now, until the event
+// loop is back (Qt tells that focus once the control has handled it).
+QPointer<QWidget> g_arriving;
+
+class FocusArrivals final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            g_arriving = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, this, [] { g_arriving.clear(); });
+        }
+        return false;
+    }
+};
+
+// The changed control as a screen reader says it: its name, then its state
+// in the reader's words or its value as it reads.
+QString heardNow(QWidget* changed)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(changed);
+    if (iface == nullptr || !iface->isValid())
+        return {};
+    const QString name = iface->text(QAccessible::Name);
+    const QAccessible::State state = iface->state();
+    QString now;
+    if (iface->role() == QAccessible::RadioButton)
+        now = state.checked ? QStringLiteral("selected") : QStringLiteral("not selected");
+    else if (state.checkable)
+        now = state.checked ? QStringLiteral("checked") : QStringLiteral("not checked");
+    else if (QAccessibleTextInterface* text = iface->textInterface())
+        now = text->text(0, text->characterCount());
+    else
+        now = iface->text(QAccessible::Value);
+    if (name.isEmpty())
+        return now;
+    if (now.isEmpty())
+        return name;
+    return name + QLatin1Char(' ') + now;
+}
+
+// What a focused control told of the changes its keys made, kept while it
+// has the focus: the description it had before a change came with its
+// focus (given back as the focus comes to it again, before Qt tells it),
+// and the control a later change had the screen reader's focus told at.
+// Its own event filter: it runs before the control's own handling.
+class News final : public QObject {
+public:
+    explicit News(QWidget* control)
+        : QObject(control)
+        , m_control(control)
+    {
+        setObjectName(QStringLiteral("gwToldChanges"));
+        control->installEventFilter(this);
+    }
+
+    static News* of(QWidget* control)
+    {
+        auto* news = control->findChild<News*>(QStringLiteral("gwToldChanges"), Qt::FindDirectChildrenOnly);
+        return news != nullptr ? news : new News(control);
+    }
+
+    // Told with the focus coming to the control: the control's description.
+    void withTheFocus(const QString& heard)
+    {
+        if (!m_ownKept) {
+            m_own = m_control->accessibleDescription();
+            m_ownKept = true;
+        }
+        // Qt tells the new description as it is set: a screen reader takes
+        // it up as it says the focus, told next.
+        m_control->setAccessibleDescription(heard);
+    }
+
+    // Told while the focus stays: the focus is told at the changed control.
+    void asTheFocusStays(QWidget* changed)
+    {
+        // A control not shown is not said; one heard there already tells
+        // its own change.
+        if (!changed->isVisible() || m_toldAt == changed)
+            return;
+        m_toldAt = changed;
+        // After the changed control has told its change, which it does as
+        // it paints (now, not with the next frame): the reader passes over
+        // that news until its focus is there, and would say it again after
+        // the focus.
+        changed->repaint();
+        QAccessibleEvent focus(changed, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_control)
+            return false;
+        if (event->type() == QEvent::FocusOut)
+            m_toldAt.clear();
+        if (event->type() == QEvent::FocusIn && m_ownKept) {
+            m_ownKept = false;
+            m_control->setAccessibleDescription(m_own);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_control;
+    QString m_own;
+    bool m_ownKept = false;
+    QPointer<QWidget> m_toldAt;
+};
+
+} // namespace
+
+void watchFocusArrivals()
+{
+    static FocusArrivals* watcher = nullptr;
+    if (watcher != nullptr || QCoreApplication::instance() == nullptr)
+        return;
+    watcher = new FocusArrivals(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watcher);
+}
+
+void tellChange(QWidget* changed)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!QAccessible::isActive() || changed == nullptr || focus == nullptr || focus == changed)
+        return;
+    if (focus == g_arriving) {
+        const QString heard = heardNow(changed);
+        if (!heard.isEmpty())
+            News::of(focus)->withTheFocus(heard);
+        return;
+    }
+    News::of(focus)->asTheFocusStays(changed);
+}
+
+} // namespace ControlAccessibility

@@ -1,0 +1,32 @@
+#pragma once
+
+class QWidget;
+
+namespace ControlAccessibility {
+
+// A change that a key on the focused control makes to another control (the
+// piano's arrows set its Musical Key and Octave, its Tab Sustain; a time
+// field the keys come to switches its panel between At and In) is told to a
+// screen reader, which says what happens to the element its focus is at
+// alone (a change of another one it passes over). Called after the change,
+// with the control that changed:
+// - when the key brought the focus to the control (the time field), the
+//   control's description reads the changed control as it is heard now
+//   ("Sleep In: selected"), said with the focus; once the focus comes to
+//   the control again its description is its own;
+// - when the focus stays where it was (the piano's keys), the focus is told
+//   at the changed control, which a screen reader then says with its value
+//   ("Musical Key C#"), and says each further change of it as its own; the
+//   keys stay where they are, and the next control a change is made to, or
+//   the next focus, is told again.
+// (Qt 6.4 tells a changed name or description of an element with the
+// element, not the words, which Orca cannot say.) Nothing while no screen
+// reader listens, or when the changed control has the focus itself (it
+// tells its own change). Main thread only.
+void tellChange(QWidget* changed);
+
+// Follows the focus coming to each control, for tellChange; called once, by
+// the layer's install().
+void watchFocusArrivals();
+
+} // namespace ControlAccessibility

@@ -1,0 +1,553 @@
+#include "accessibility_walk.h"
+#include "keyboard_walk.h"
+#include "program_rig.h"
+#include "program_windows.h"
+
+#include "controls/widgets/list_button.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// What a screen reader says as the keys go, read as Orca reads Qt's
+// elements through AT-SPI: a control by its label (the element it is told
+// labelled by) or its name, a pop-up list's new choice by the value change
+// it is told, a list by the cell the focus is told at, a change the keys
+// make elsewhere by the description of the control that has the focus, a
+// window by its name, the texts no control is labelled by and its
+// description.
+
+namespace HeardOnce {
+
+using namespace AccessibilityWalk;
+using namespace KeyboardAlone;
+
+QString roleName(QAccessibleInterface* iface)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()));
+}
+
+QStringList wordsOf(const QString& text)
+{
+    return text.toLower().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+}
+
+bool isAncestor(QAccessibleInterface* maybe, QAccessibleInterface* of)
+{
+    for (QAccessibleInterface* at = of->parent(); at != nullptr; at = at->parent()) {
+        if (at->object() != nullptr && at->object() == maybe->object())
+            return true;
+    }
+    return false;
+}
+
+// The labels an element is told labelled by, less those that hold it (a
+// reader passes over a group the element lies in).
+QList<QAccessibleInterface*> labelsOf(QAccessibleInterface* iface)
+{
+    QList<QAccessibleInterface*> labels;
+    for (const auto& [label, relation] : iface->relations(QAccessible::Label)) {
+        if (label != nullptr && label->isValid() && !isAncestor(label, iface))
+            labels << label;
+    }
+    return labels;
+}
+
+// A control said by its label, else its name.
+QString labelOrName(QAccessibleInterface* iface)
+{
+    QStringList labels;
+    for (QAccessibleInterface* label : labelsOf(iface))
+        labels << label->text(QAccessible::Name);
+    return labels.isEmpty() ? iface->text(QAccessible::Name) : labels.join(QLatin1Char(' '));
+}
+
+// ---- A pop-up list says its choice as the focus comes and as it changes -----------
+
+struct PopUpCase {
+    const char* window;
+    const char* popUp; // its place as the keys reach it, choice and all
+    std::vector<int> keys;
+};
+
+void PrintTo(const PopUpCase& c, std::ostream* os)
+{
+    *os << c.window;
+}
+
+class PopUpList : public ::testing::TestWithParam<PopUpCase> { };
+
+// As the focus comes to a pop-up list a screen reader says it by its label
+// or name, then its text: the entry chosen is said once. A key that chooses
+// another entry is told as a new value (the element has one to read), and
+// the pop-up then says the new entry by its label or name, as a reader says
+// a focused element whose value changed.
+TEST_P(PopUpList, SaysItsChoiceAsTheFocusComesAndAsItChanges)
+{
+    const PopUpCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    auto* box = qobject_cast<QComboBox*>(control(window, QString::fromUtf8(c.popUp)));
+    ASSERT_NE(box, nullptr) << c.popUp;
+    box->setFocus(Qt::TabFocusReason);
+    settle();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(iface, nullptr);
+    QString arrival = labelOrName(iface);
+    if (QAccessibleTextInterface* text = iface->textInterface())
+        arrival += QLatin1Char(' ') + text->text(0, text->characterCount());
+    EXPECT_EQ(arrival.count(box->currentText()), 1) << qPrintable(arrival);
+    for (const int k : c.keys) {
+        const QString before = box->currentText();
+        reader.forget();
+        key(k);
+        ASSERT_NE(box->currentText(), before);
+        const std::vector<QAccessible::Event> told = reader.toldOf(box);
+        EXPECT_EQ(std::count(told.begin(), told.end(), QAccessible::ValueChanged), 1);
+        EXPECT_NE(iface->valueInterface(), nullptr) << "a new choice is told as a value change only of an element with a value";
+        EXPECT_TRUE(labelOrName(iface).endsWith(QStringLiteral(": ") + box->currentText()))
+            << qPrintable(labelOrName(iface));
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(PopUps, PopUpList,
+    ::testing::Values(PopUpCase { "mood play time", "Add: Bells at Evening", { Qt::Key_Down, Qt::Key_Down, Qt::Key_Up } },
+        PopUpCase { "copy moods", "Select Theme to copy highlighted Moods to: Evening", { Qt::Key_Down } }),
+    [](const ::testing::TestParamInfo<PopUpCase>& row) {
+        return QString::fromLatin1(row.param.window).replace(u' ', u'_').toStdString();
+    });
+
+// ---- A list the keys come to says its highlighted row ----------------------------------
+
+struct ListCase {
+    const char* window;
+    int page;
+    const char* list;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.list;
+}
+
+class ListByTab : public ::testing::TestWithParam<ListCase> { };
+
+// Tab to a list: the focus is told at the first cell of its highlighted row
+// (its first row when none is), which a screen reader says with the row,
+// and the next Down tells the row below it.
+TEST_P(ListByTab, IsHeardAtItsHighlightedRow)
+{
+    const ListCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    QWidget* list = control(window, QString::fromUtf8(c.list));
+    ASSERT_NE(list, nullptr) << c.list;
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->rowCount(), 1);
+    const QList<int> highlighted = table->selectedRows();
+    const int row = highlighted.isEmpty() ? 0 : highlighted.first();
+    ASSERT_LT(row + 1, table->rowCount());
+    const auto cellSaid = [table](int r) {
+        QAccessibleInterface* cell = table->cellAt(r, 0);
+        return cell == nullptr ? QString() : roleName(cell) + QStringLiteral(": ") + cell->text(QAccessible::Name);
+    };
+    // Round the window by Tab until the keys come to the list.
+    for (int i = 0; i < 200 && QApplication::focusWidget() != list; ++i) {
+        reader.forget();
+        key(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_FALSE(reader.focusTold().isEmpty());
+    EXPECT_EQ(reader.focusTold().last(), cellSaid(row));
+    reader.forget();
+    key(Qt::Key_Down);
+    ASSERT_FALSE(reader.focusTold().isEmpty());
+    EXPECT_EQ(reader.focusTold().last(), cellSaid(row + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListByTab,
+    ::testing::Values(ListCase { "main window", -1, "Moods List" }, ListCase { "mood editor", 1, "Scales" },
+        ListCase { "mood editor", 2, "Soundfiles" }),
+    [](const ::testing::TestParamInfo<ListCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.list);
+        return name.replace(u' ', u'_').toStdString();
+    });
+
+// ---- A pop-up button's menu opens at its chosen entry ---------------------------------
+
+struct MenuCase {
+    const char* window;
+    int page;
+    const char* button;
+    int chosen; // the entry chosen first, from the top
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.button;
+}
+
+class PopUpButtonMenu : public ::testing::TestWithParam<MenuCase> { };
+
+// A pop-up button opened by Space, its entry chosen, then opened again: the
+// menu opens at the chosen entry, which is told as the focus, and Down goes
+// on to the entry after it.
+TEST_P(PopUpButtonMenu, OpensAtTheChosenEntry)
+{
+    const MenuCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    auto* button = qobject_cast<ListButton*>(control(window, QString::fromUtf8(c.button)));
+    ASSERT_NE(button, nullptr) << c.button;
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    QString chosen;
+    QAction* activeAtOpen = nullptr;
+    QAction* activeAfterDown = nullptr;
+    QStringList toldAtOpen;
+    int openings = 0;
+    ListButton::setMenuRunner([&](QMenu& menu, const QPoint& at, QAction* placed) -> QAction* {
+        if (openings++ == 0) {
+            QAction* pick = menu.actions().value(c.chosen);
+            chosen = pick != nullptr ? pick->text() : QString();
+            return pick;
+        }
+        reader.forget();
+        menu.popup(at, placed);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        settle();
+        activeAtOpen = menu.activeAction();
+        toldAtOpen = reader.focusTold();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        settle();
+        activeAfterDown = menu.activeAction();
+        menu.hide();
+        settle();
+        return nullptr;
+    });
+    key(Qt::Key_Space);
+    ASSERT_EQ(button->Caption(), chosen);
+    // A time field's AM or PM gives its digits the focus once chosen.
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    key(Qt::Key_Space);
+    ListButton::setMenuRunner({});
+    ASSERT_EQ(openings, 2);
+    const QList<QAction*> entries = button->menu()->actions();
+    ASSERT_NE(activeAtOpen, nullptr) << "no entry active as the menu opens";
+    EXPECT_EQ(activeAtOpen->text(), chosen);
+    EXPECT_TRUE(activeAtOpen->isChecked());
+    ASSERT_FALSE(toldAtOpen.isEmpty());
+    EXPECT_TRUE(toldAtOpen.last().endsWith(QStringLiteral(": ") + chosen)) << qPrintable(toldAtOpen.join(u'\n'));
+    ASSERT_NE(activeAfterDown, nullptr);
+    EXPECT_EQ(activeAfterDown, entries.value((c.chosen + 1) % int(entries.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
+    ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
+        MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 },
+        MenuCase { "sleep timer", -1, "Sleep time/Sleep timer/Sleep At/Sleep At: AM or PM: PM", 1 }),
+    [](const ::testing::TestParamInfo<MenuCase>& row) {
+        return QString::fromLatin1(row.param.window).replace(u' ', u'_').toStdString();
+    });
+
+// ---- A change the keys make to another control is told --------------------------------
+
+struct Told {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* said;
+};
+
+// What an element reads: a spin box's text, else its checked state as a
+// screen reader says it.
+QString reading(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    if (QAccessibleTextInterface* text = iface->textInterface())
+        return text->text(0, text->characterCount());
+    return iface->state().checked ? QStringLiteral("checked") : QStringLiteral("not checked");
+}
+
+// The piano's keys panel: its arrows set the Musical Key and the Octave, its
+// Tab Sustain. The keys stay at the panel; a screen reader is told its focus
+// at the control a key changed, which it says with its new value, and a
+// further change of that control as the control's own.
+TEST(ChangeElsewhere, ThePianoKeysTellTheKeyOctaveAndSustainTheySet)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "piano keyboard", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* keys = control(window, QStringLiteral("Piano keys"));
+    ASSERT_NE(keys, nullptr);
+    keys->setFocus(Qt::TabFocusReason);
+    settle();
+    const struct {
+        int key;
+        const char* at; // the control the key changes
+        const char* said;
+        bool toldThere; // the focus told there now, else before
+    } run[] = {
+        { Qt::Key_Right, "Musical Key", "C#", true },
+        { Qt::Key_Right, "Musical Key", "D", false },
+        { Qt::Key_Up, "Octave", "6", true },
+        { Qt::Key_Left, "Musical Key", "C#", true },
+        { Qt::Key_Down, "Octave", "5", true },
+        { Qt::Key_Tab, "Sustain", "checked", true },
+        { Qt::Key_Tab, "Sustain", "not checked", false },
+    };
+    for (const auto& step : run) {
+        SCOPED_TRACE(std::string(step.at) + " " + step.said);
+        QWidget* at = control(window, QString::fromUtf8(step.at));
+        ASSERT_NE(at, nullptr);
+        reader.forget();
+        key(step.key);
+        ASSERT_EQ(QApplication::focusWidget(), keys);
+        EXPECT_EQ(reading(at), QString::fromUtf8(step.said));
+        if (step.toldThere) {
+            EXPECT_EQ(reader.focusTold(),
+                QStringList { roleName(QAccessible::queryAccessibleInterface(at)) + QStringLiteral(": ")
+                    + QString::fromUtf8(step.at) });
+            // Its own news of the change came before, unheard: not said again.
+            const std::vector<QAccessible::Event> told = reader.toldOf(at);
+            EXPECT_TRUE(!told.empty() && told.back() == QAccessible::Focus);
+        } else {
+            EXPECT_TRUE(reader.focusTold().isEmpty()) << qPrintable(reader.focusTold().join(u'\n'));
+            const std::vector<QAccessible::Event> told = reader.toldOf(at);
+            EXPECT_EQ(std::count(told.begin(), told.end(),
+                          QAccessible::queryAccessibleInterface(at)->textInterface() != nullptr
+                              ? QAccessible::ValueChanged
+                              : QAccessible::StateChanged),
+                1);
+        }
+    }
+    // The next focus is told where it goes.
+    reader.forget();
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_NE(QApplication::focusWidget(), keys);
+    ASSERT_FALSE(reader.focusTold().isEmpty());
+    EXPECT_EQ(reader.focusTold().last(),
+        roleName(QAccessible::queryAccessibleInterface(QApplication::focusWidget())) + QStringLiteral(": ")
+            + QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name));
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+struct SwitchCase {
+    const char* window;
+    const char* from;
+    Told key;
+    const char* to;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.to;
+}
+
+class AtInSwitch : public ::testing::TestWithParam<SwitchCase> { };
+
+// The keys coming to a time field of the other kind switch its panel between
+// At and In; the switch is told with the field's focus, once.
+TEST_P(AtInSwitch, IsToldWithTheFieldsFocus)
+{
+    const SwitchCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* from = control(window, QString::fromUtf8(c.from));
+    ASSERT_NE(from, nullptr) << c.from;
+    from->setFocus(Qt::TabFocusReason);
+    settle();
+    reader.forget();
+    key(c.key.key, c.key.modifiers);
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_EQ(placeOf(field), QString::fromUtf8(c.to));
+    EXPECT_EQ(reader.descriptionsSaidOf(field), QStringList { QString::fromUtf8(c.key.said) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AtInSwitch,
+    ::testing::Values(SwitchCase { "sleep timer", "Sleep time/Sleep timer/Sleep At/Sleep At: AM or PM: PM",
+                          { Qt::Key_Tab, Qt::NoModifier, "Sleep In: selected" },
+                          "Sleep time/Sleep timer/Sleep In/Sleep In: Days" },
+        // Back from the wake timer's At AM or PM (the rig's wake timer counts
+        // In) to its seconds.
+        SwitchCase { "sleep timer", "Wake time/Wake timer/Wake At/Wake At: AM or PM: PM",
+            { Qt::Key_Backtab, Qt::ShiftModifier, "Wake At: selected" },
+            "Wake time/Wake timer/Wake At/Wake At: Seconds" },
+        SwitchCase { "mood play time", "The Mood start time/Timer/At/At: AM or PM: PM",
+            { Qt::Key_Tab, Qt::NoModifier, "In: selected" }, "The Mood start time/Timer/In/In: Days" }),
+    [](const ::testing::TestParamInfo<SwitchCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.key.said);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// ---- Each thing is said once ------------------------------------------------------------
+
+// The windows of the list of every window, each page as shown.
+class EachPage : public ::testing::TestWithParam<ProgramWindows::WindowRow> { };
+
+void addLabelled(QAccessibleInterface* iface, QStringList& twice)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    const QStringList name = wordsOf(iface->text(QAccessible::Name));
+    for (QAccessibleInterface* label : labelsOf(iface)) {
+        const QStringList caption = wordsOf(label->text(QAccessible::Name));
+        bool within = true; // a name of the label's words alone is not said after it
+        for (const QString& word : name)
+            within = within && caption.contains(word);
+        bool repeats = false;
+        for (qsizetype at = 0; !within && !caption.isEmpty() && at + caption.size() <= name.size(); ++at)
+            repeats = repeats || name.mid(at, caption.size()) == caption;
+        if (repeats)
+            twice << label->text(QAccessible::Name) + QStringLiteral(" | ") + iface->text(QAccessible::Name);
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        addLabelled(iface->child(i), twice);
+}
+
+// A control labelled by a caption is said by the caption, then by its name
+// when that says more: the name does not say the caption's words again
+// ("# of Undo levels:" labels a pop-up heard as "Number of Undo levels: No
+// limit": the caption is said, and its words again in the name).
+TEST_P(EachPage, SaysALabelledControlsCaptionOnce)
+{
+    const ProgramWindows::WindowRow& row = GetParam();
+    ProgramRig rig;
+    QWidget* window = row.open(rig);
+    ASSERT_NE(window, nullptr);
+    for (const auto& show : ProgramWindows::pagesOf(row)) {
+        show(window);
+        settle();
+        QStringList twice;
+        addLabelled(QAccessible::queryAccessibleInterface(window), twice);
+        EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(u'\n'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EachPage, ::testing::ValuesIn(ProgramWindows::windows()), ProgramWindows::testName);
+
+// The texts a screen reader reads below root, in a window or a group, with
+// it: the shown texts that label no control (of three words or more), each
+// text once, less those the root's name or the text's group says.
+void addUnrelatedTexts(QAccessibleInterface* root, QAccessibleInterface* at, std::map<QString, int>& texts)
+{
+    for (int i = 0; i < at->childCount(); ++i) {
+        QAccessibleInterface* child = at->child(i);
+        if (child == nullptr || !child->isValid() || child->state().invisible)
+            continue;
+        const QAccessible::Role role = child->role();
+        if (role == QAccessible::ComboBox || role == QAccessible::Table || role == QAccessible::Tree
+            || role == QAccessible::List || role == QAccessible::MenuBar)
+            continue;
+        const QString name = child->text(QAccessible::Name).simplified();
+        if (role == QAccessible::StaticText && child->relations().isEmpty() && wordsOf(name).size() >= 3
+            && name != root->text(QAccessible::Name) && !root->text(QAccessible::Name).contains(name)
+            && (child->parent() == nullptr || name != child->parent()->text(QAccessible::Name)))
+            texts[name] = 1;
+        addUnrelatedTexts(root, child, texts);
+    }
+}
+
+std::map<QString, int> unrelatedTexts(QAccessibleInterface* root)
+{
+    std::map<QString, int> texts;
+    addUnrelatedTexts(root, root, texts);
+    return texts;
+}
+
+class AsItOpens : public ::testing::TestWithParam<const char*> { };
+
+// As a window opens at its first focus, a screen reader says the window
+// (a dialog with the texts in it that label nothing, or its description),
+// each group on the way to the focus with the texts in it, and the focus
+// with its description: no text or description is said twice ("Now: 8:00:00
+// PM" in the dialog and again in the group of the field; the mood timer's
+// help text as its description and as its length's).
+TEST_P(AsItOpens, EachTextIsSaidOnce)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, GetParam(), -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_EQ(focus->window(), window);
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window);
+    std::map<QString, int> said;
+    if (top->role() == QAccessible::Dialog)
+        said = unrelatedTexts(top);
+    const auto say = [&said](const QString& text) {
+        if (!text.simplified().isEmpty())
+            ++said[text.simplified()];
+    };
+    say(top->text(QAccessible::Description));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(focus);
+    for (QAccessibleInterface* at = element->parent(); at != nullptr && at->object() != window; at = at->parent()) {
+        if (at->role() == QAccessible::Grouping) {
+            for (const auto& [text, count] : unrelatedTexts(at))
+                say(text);
+        }
+    }
+    say(element->text(QAccessible::Description));
+    QStringList twice;
+    for (const auto& [text, count] : said) {
+        if (count > 1)
+            twice << text;
+    }
+    EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AsItOpens, ::testing::Values("sleep timer", "mood timer", "mood play time"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
+
+// Audio Record's instruction line, as drawn, is the window's description,
+// which a screen reader says with the window.
+TEST(WindowInstructions, AreTheWindowsDescription)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, "audio record", -1);
+    ASSERT_NE(window, nullptr);
+    const QLabel* line = nullptr;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().startsWith(QStringLiteral("First, click")))
+            line = label;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Description).simplified(),
+        line->text().simplified());
+}
+
+} // namespace HeardOnce
