@@ -80,14 +80,14 @@ protected:
     }
 
     // It owns the screen's WM_S0 selection and says it writes frames'
-    // sizes (_NET_SUPPORTED).
-    void windowManagerStarts()
+    // sizes (_NET_SUPPORTED), or says nothing of them.
+    void windowManagerStarts(bool writesFrameSizes = true)
     {
         owner = xcb_generate_id(wm.get());
         xcb_create_window(wm.get(), XCB_COPY_FROM_PARENT, owner, root, -10, -10, 1, 1, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(wm.get(), owner, atom("WM_S0"), XCB_CURRENT_TIME);
-        const xcb_atom_t supported = atom("_NET_FRAME_EXTENTS");
+        const xcb_atom_t supported = atom(writesFrameSizes ? "_NET_FRAME_EXTENTS" : "_NET_WM_NAME");
         xcb_change_property(
             wm.get(), XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &supported);
         roundTrip();
@@ -136,6 +136,18 @@ TEST_F(ToldFrame, AWindowKeepsItsFramesCornerOnlyOnceTheWindowManagerHasToldTheF
         << "in its frame, it is at " << (place() ? place()->x() : -1) << "," << (place() ? place()->y() : -1);
     window.hide();
     EXPECT_EQ(place(), std::nullopt) << "hidden";
+}
+
+// A window manager that writes no frame's size: the frame is the window it
+// puts the window into; a window it leaves where it is has none.
+TEST_F(ToldFrame, WhereNoFrameSizeIsWrittenTheFrameIsTheWindowThatHoldsIt)
+{
+    windowManagerStarts(false);
+    EXPECT_EQ(place(), std::optional<QPoint>(kContent.topLeft())) << "not put into a frame";
+    putIntoFrame();
+    const QPoint corner = kContent.marginsAdded(kFrame).topLeft();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return place() == std::optional<QPoint>(corner); }, 3000))
+        << "in its frame, it is at " << (place() ? place()->x() : -1) << "," << (place() ? place()->y() : -1);
 }
 
 } // namespace

@@ -24,19 +24,6 @@ bool framesItself(const QWidget* window)
 #ifdef GLIMWAVER_HAVE_XCB
 using XServer::Reply;
 
-// Whether the window manager (the one running now on that root's screen)
-// writes a frame's size (_NET_FRAME_EXTENTS): asked once of each.
-bool tellsFrameSizes(xcb_window_t root, xcb_window_t manager)
-{
-    static xcb_window_t askedOf = XCB_NONE;
-    static bool tells = false;
-    if (manager != askedOf) {
-        askedOf = manager;
-        tells = XServer::windowManagerOffers(root, "_NET_FRAME_EXTENTS");
-    }
-    return tells;
-}
-
 // Where no size is written: the frame is the root's child window that holds
 // the window.
 std::optional<QMargins> holdingFrame(
@@ -88,11 +75,11 @@ std::optional<QMargins> serverFrame(const QWidget* window)
         xcb_get_property_reply, extentsAsked, "GetProperty: the size of a window's frame", client);
     if (!attributes || !tree || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return std::nullopt;
-    const xcb_window_t manager = XServer::windowManagerOf(tree->root);
-    if (manager == XCB_NONE)
+    if (XServer::windowManagerOf(tree->root) == XCB_NONE)
         return QMargins();
     const bool inFrame = tree->parent != tree->root;
-    if (!tellsFrameSizes(tree->root, manager))
+    // Asked each time: a window manager that takes over may say otherwise.
+    if (!XServer::windowManagerOffers(tree->root, "_NET_FRAME_EXTENTS"))
         return inFrame ? holdingFrame(c, client, tree->parent, tree->root) : QMargins();
     if (!written || written->format != 32 || xcb_get_property_value_length(written.get()) != 16)
         return std::nullopt;
