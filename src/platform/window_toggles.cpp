@@ -56,7 +56,7 @@ void shutDown(ProgramWindow which)
 
 // Places the window at its kept place, made first if need be: a window
 // shown before it is placed opens where the window system puts it. The
-// kept place is the frame's, as the window records it from pos(): taken
+// kept place is the frame's, as the window records it (framePlace): taken
 // for the content's, it moved a framed window up and left by its title bar
 // and border at every start (every mood change starts Mood Colors).
 void placeAt(ProgramWindow which, int top, int left)

@@ -362,10 +362,10 @@ void ChimeWindow::moveEvent(QMoveEvent*)
 {
     // Only a shown window's moves are its place: a window manager letting a
     // hidden window go moves it by its frame.
-    if (!isVisible())
-        return;
-    ChimeWindowSettings::ChimeWindowTop = y();
-    ChimeWindowSettings::ChimeWindowLeft = x();
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        ChimeWindowSettings::ChimeWindowTop = place->y();
+        ChimeWindowSettings::ChimeWindowLeft = place->x();
+    }
 }
 
 void ChimeWindow::hideEvent(QHideEvent*)

@@ -135,10 +135,10 @@ void ColorWindow::moveEvent(QMoveEvent*)
 {
     // Only a shown window's moves are its place: a window manager letting a
     // hidden window go moves it by its frame.
-    if (!isVisible())
-        return;
-    ColorWindowSettings::ColorWindowTop = y();
-    ColorWindowSettings::ColorWindowLeft = x();
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        ColorWindowSettings::ColorWindowTop = place->y();
+        ColorWindowSettings::ColorWindowLeft = place->x();
+    }
 }
 
 void ColorWindow::closeEvent(QCloseEvent* event)

@@ -751,9 +751,10 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
         return;
     StopAllNotes(); // sustained notes would otherwise sound on for ever
     PianoChannel::Settings s = PianoChannel::settings();
-    // The frame's place, as move() takes it.
-    s.top = y();
-    s.left = x();
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        s.top = place->y();
+        s.left = place->x();
+    }
     // Quit closes the windows before the application goes down: the
     // keyboard open at a quit opens again at the next start.
     const bool byUser = !Quitting::ShutDown && !QGuiApplication::closingDown();
@@ -767,12 +768,12 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
 void PianoKeyboardWindow::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
-    if (!isVisible())
+    const std::optional<QPoint> place = GlobalMethods::framePlace(this);
+    if (!place)
         return;
     PianoChannel::Settings s = PianoChannel::settings();
-    // The frame's place, as move() takes it.
-    s.top = y();
-    s.left = x();
+    s.top = place->y();
+    s.left = place->x();
     PianoChannel::setSettings(s);
 }
 

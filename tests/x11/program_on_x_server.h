@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -138,12 +139,16 @@ public:
     const std::string& failure() const { return m_failure; }
 
     // The shown top-level windows, bottom to top. Under a window manager only
-    // those it has framed: a window of the program's own at the top level
+    // those it has taken: a window of the program's own at the top level
     // there is one the manager has not taken yet (or is letting go), whose
-    // place and stacking are not yet the ones the person sees.
+    // place and stacking are not yet the ones the person sees, unless the
+    // manager lists it among the windows it manages (_NET_CLIENT_LIST,
+    // written once it has framed a window), as mutter does a window without
+    // a frame of its own, which it leaves unframed.
     std::vector<ShownWindow> windows() const
     {
         const bool managed = m_windowManager.state() != QProcess::NotRunning;
+        const std::vector<xcb_window_t> clients = managed ? managedClients() : std::vector<xcb_window_t>();
         std::vector<ShownWindow> list;
         Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
@@ -164,7 +169,8 @@ public:
             const xcb_window_t client = titled(children[i]);
             // A manager's frame carries no title of its own; the program's
             // window inside it does.
-            if (managed && client == children[i] && !title(client).isEmpty())
+            if (managed && client == children[i] && !title(client).isEmpty()
+                && std::find(clients.begin(), clients.end(), client) == clients.end())
                 continue;
             list.push_back({ children[i], title(client), place, client, onScreen(client) });
         }
@@ -251,6 +257,24 @@ public:
     {
         return waitFor([&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); }, ms);
     }
+    // The shown window as it is now, read by its own ids alone (a few
+    // requests, where windows() makes many); nothing once it is no longer
+    // shown.
+    std::optional<ShownWindow> now(const ShownWindow& w) const
+    {
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, w.id), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return std::nullopt;
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, w.id), nullptr));
+        if (!geometry)
+            return std::nullopt;
+        ShownWindow seen = w;
+        seen.place = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        seen.content = onScreen(w.client);
+        return seen;
+    }
     // Whether the window is no longer shown, waited for.
     bool gone(xcb_window_t window, int ms = kWindowMs) const
     {
@@ -275,6 +299,21 @@ public:
         if (!value || xcb_get_property_value_length(value.get()) != 4)
             return XCB_NONE;
         return *static_cast<const xcb_window_t*>(xcb_get_property_value(value.get()));
+    }
+    // The frame the window manager says it puts round the program's window
+    // (_NET_FRAME_EXTENTS): the title bar and borders a person sees, without
+    // the room for shadows and resizing some window managers' frame windows
+    // hold. None where it says nothing.
+    QMargins frameExtents(xcb_window_t client) const
+    {
+        Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, client, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (!value || xcb_get_property_value_length(value.get()) != 16)
+            return {};
+        // Left, right, top, bottom.
+        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(value.get()));
+        return { int(e[0]), int(e[2]), int(e[1]), int(e[3]) };
     }
     // Whether the window (the program's own, inside any frame) is in the
     // window manager's layer of windows kept above the others, as its states
@@ -802,6 +841,17 @@ private:
             return {};
         return { at->dst_x, at->dst_y, geometry->width, geometry->height };
     }
+    // The windows the window manager says it manages (_NET_CLIENT_LIST).
+    std::vector<xcb_window_t> managedClients() const
+    {
+        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
+            nullptr));
+        if (!list || list->format != 32)
+            return {};
+        const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        return { first, first + xcb_get_property_value_length(list.get()) / 4 };
+    }
     // The title as a desktop shows it: _NET_WM_NAME, else WM_NAME.
     QString title(xcb_window_t window) const
     {
@@ -826,6 +876,10 @@ private:
     xcb_connection_t* m_connection = nullptr;
     std::vector<xcb_window_t> m_watching;
 };
+
+// The main window's content (below its menu bar and toolbar) on a fresh
+// account: its height.
+constexpr int kMainContentHeight = 350;
 
 // The program on such a server, in a home of its own that outlives a run.
 class ProgramOnXServer : public ::testing::Test {
@@ -1176,6 +1230,14 @@ protected:
         return open(
             from, keys, [&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); });
     }
+    // A point of the window on the screen: of the main window's content
+    // (below its menu bar and toolbar), of another window's.
+    QPoint in(const ShownWindow& w, QPoint at) const
+    {
+        if (w.id == main.id)
+            return QPoint(w.content.left(), w.content.bottom() + 1 - kMainContentHeight) + at;
+        return w.content.topLeft() + at;
+    }
     void expectAllOn(const QRect& screen)
     {
         const std::vector<ShownWindow> shown = server->windows();
@@ -1204,9 +1266,5 @@ protected:
     QPoint clickedAt;
     QElapsedTimer lastClick;
 };
-
-// The main window's content (below its menu bar and toolbar) on a fresh
-// account: its height.
-constexpr int kMainContentHeight = 350;
 
 #endif

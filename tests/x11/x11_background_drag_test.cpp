@@ -115,14 +115,6 @@ protected:
     {
         return std::to_string(place.x()) + "," + std::to_string(place.y());
     }
-    // A point of the window on the screen: of the main window's content
-    // (below its menu bar and toolbar), of another window's.
-    QPoint in(const ShownWindow& w, QPoint at) const
-    {
-        if (w.id == main.id)
-            return QPoint(w.content.left(), w.content.bottom() + 1 - kMainContentHeight) + at;
-        return w.content.topLeft() + at;
-    }
     // A quick click: the press and the release reach the server together,
     // before the program has handled the press; then the hand rests a
     // moment, as a person's does between a click and the next move.

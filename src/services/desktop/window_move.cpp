@@ -13,8 +13,6 @@
 #include <QWindow>
 
 #ifdef GLIMWAVER_HAVE_XCB
-#include <QByteArray>
-
 #include <cmath>
 #endif
 
@@ -26,39 +24,6 @@ namespace {
 #ifdef GLIMWAVER_HAVE_XCB
 using XServer::Reply;
 
-// Whether a window manager runs on the screen of that root (it owns the
-// screen's WM_S<n> selection) and offers the pointer move: a list of what it
-// offers can outlive a window manager that has ended.
-bool windowManagerMoves(xcb_connection_t* connection, xcb_window_t root)
-{
-    int screen = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
-         xcb_screen_next(&it), ++screen) {
-        if (it.data->root == root)
-            break;
-    }
-    const QByteArray manager = "WM_S" + QByteArray::number(screen);
-    const xcb_atom_t selection = XServer::atom(manager.constData());
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    const Reply<xcb_get_selection_owner_reply_t> owner = XServer::reply(xcb_get_selection_owner_reply,
-        xcb_get_selection_owner(connection, selection), "GetSelectionOwner: the window manager", root);
-    if (!owner || owner->owner == XCB_NONE)
-        return false;
-    const xcb_atom_t moveResize = XServer::atom("_NET_WM_MOVERESIZE");
-    const xcb_atom_t supportedList = XServer::atom("_NET_SUPPORTED");
-    if (moveResize == XCB_ATOM_NONE || supportedList == XCB_ATOM_NONE)
-        return false;
-    const Reply<xcb_get_property_reply_t> supported = XServer::reply(xcb_get_property_reply,
-        xcb_get_property(connection, 0, root, supportedList, XCB_ATOM_ATOM, 0, 4096),
-        "GetProperty: what the window manager offers", root);
-    if (!supported || supported->format != 32)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-    const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + count, moveResize) != atoms + count;
-}
-
 bool askXWindowManager(QWidget* window, QPoint pressedAt)
 {
     xcb_connection_t* connection = XServer::connection();
@@ -67,7 +32,7 @@ bool askXWindowManager(QWidget* window, QPoint pressedAt)
         return false;
     const Reply<xcb_query_pointer_reply_t> pointer = XServer::reply(xcb_query_pointer_reply,
         xcb_query_pointer(connection, client), "QueryPointer: the move's start", client);
-    if (!pointer || !windowManagerMoves(connection, pointer->root))
+    if (!pointer || !XServer::windowManagerOffers(pointer->root, "_NET_WM_MOVERESIZE"))
         return false;
     // The press point in the server's pixels: where the pointer is now, less
     // its way since the press in Qt's (scaled) pixels.

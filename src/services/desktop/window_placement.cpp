@@ -2,7 +2,9 @@
 
 #include "services/appearance.h"
 #include "services/desktop/require_window.h"
+#include "services/desktop/window_frame.h"
 #include "services/desktop/window_stacking.h"
+#include "services/desktop/x_server.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
 #include "services/exceptions.h"
@@ -11,6 +13,8 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
@@ -99,14 +103,6 @@ bool hasOwnFrame(const QWidget* window)
         && window->windowType() != Qt::SplashScreen;
 }
 
-QMargins measuredFrame(const QWidget* window)
-{
-    const QRect frame = window->frameGeometry();
-    const QRect content = window->geometry();
-    return { content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
-        frame.bottom() - content.bottom() };
-}
-
 // Whether the window system shows the window: X11 tells a window's frame
 // once the window manager has framed and mapped it. A window is visible to
 // Qt (and placed) before that, as it shows.
@@ -116,45 +112,52 @@ bool isMapped(const QWidget* window)
     return handle != nullptr && handle->isExposed();
 }
 
-// The frame a window had when it was last shown (see rememberFrame).
+// The frame a window had when it was last told (see rememberFrame), and
+// the frame place it is to have once its frame is told (see placeFrameAt).
 const char* const kShownFrame = "glimwaverShownFrame";
+const char* const kFramePlace = "glimwaverFramePlace";
 
-// Keeps the frame a shown window has, for when it is hidden: Qt forgets it
-// once the window manager lets the window go (at the latest by the time it
-// is shown again), and a hidden window placed by Qt's own count put its
-// content where its frame belonged, up and left by the title bar and border.
-void rememberFrame(QWidget* window, bool hiding)
+// The frames last told, by kind of window: a window made anew is framed
+// as the last one of its kind was.
+QHash<QByteArray, QMargins>& framesOfKinds()
 {
-    if (!isPlacedWindow(window) || !hasOwnFrame(window) || (!hiding && !isMapped(window)))
-        return;
-    const QMargins m = measuredFrame(window);
-    if (!m.isNull())
-        window->setProperty(kShownFrame, QVariant::fromValue(m));
+    static QHash<QByteArray, QMargins> frames;
+    return frames;
 }
 
-// The title bar and borders the window manager adds. X11 tells them only
-// once a window is mapped; before that, the frame it had when it was last
-// shown, else another shown window's frame is the best guess (none without
-// a window manager).
+// Keeps the frame the window manager has told, for when the window is
+// hidden or made anew: the frame is told again only once the window is
+// mapped again.
+void rememberFrame(QWidget* window, const std::optional<QMargins>& told)
+{
+    if (!told || told->isNull() || !isPlacedWindow(window) || !hasOwnFrame(window))
+        return;
+    window->setProperty(kShownFrame, QVariant::fromValue(*told));
+    framesOfKinds().insert(QByteArray(window->metaObject()->className()), *told);
+}
+
+// The title bar and borders the window manager adds: as told, else
+// (before the window manager has framed the window) the frame it had when
+// it was last shown, else its kind's, else another shown window's, else
+// the one Qt counts (none without a window manager).
 QMargins frameMargins(const QWidget* window)
 {
     if (!hasOwnFrame(window))
         return {};
-    const QMargins own = measuredFrame(window);
-    if (isMapped(window))
-        return own;
+    if (const std::optional<QMargins> told = toldFrame(window))
+        return *told;
     if (const QVariant shown = window->property(kShownFrame); shown.isValid())
         return shown.value<QMargins>();
-    if (!own.isNull())
-        return own;
+    if (const auto kind = framesOfKinds().constFind(QByteArray(window->metaObject()->className()));
+        kind != framesOfKinds().constEnd())
+        return *kind;
     for (QWidget* other : WindowRegistry::instance().windows()) {
         if (other != window && other->isVisible() && isPlacedWindow(other) && hasOwnFrame(other)) {
-            const QMargins m = measuredFrame(other);
-            if (!m.isNull())
-                return m;
+            if (const QVariant shown = other->property(kShownFrame); shown.isValid())
+                return shown.value<QMargins>();
         }
     }
-    return {};
+    return qtFrame(window);
 }
 
 // One axis: the frame from `start`, `length` long, within [low, low + room).
@@ -247,6 +250,7 @@ public:
         : QObject(parent)
     {
         parent->installEventFilter(this);
+        watchToldFrames([this](QWidget* widget) { frameNews(widget); });
         const auto screensChanged = [this] {
             if (!m_pending) {
                 m_pending = true;
@@ -269,13 +273,16 @@ public:
         connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
         connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
     }
+    ~OpenPlacement() override { watchToldFrames({}); }
+    OpenPlacement(const OpenPlacement&) = delete;
+    OpenPlacement& operator=(const OpenPlacement&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Move || type == QEvent::Hide) && watched->isWidgetType())
-            rememberFrame(static_cast<QWidget*>(watched), type == QEvent::Hide);
+        if (type == QEvent::Move && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            rememberFrame(static_cast<QWidget*>(watched), toldFrame(static_cast<QWidget*>(watched)));
         if (m_placing || !watched->isWidgetType()) {
             if (type == QEvent::Expose && !m_unframed.isEmpty())
                 framed(watched);
@@ -304,6 +311,7 @@ protected:
         } else if (type == QEvent::Hide) {
             dropCentred(widget);
             forget(widget);
+            widget->setProperty(kFramePlace, QVariant());
         } else if (type == QEvent::Move) {
             followMove(widget, event->spontaneous());
         } else if (type == QEvent::Resize) {
@@ -387,13 +395,15 @@ private:
         }
     }
 
-    // The window manager has mapped a window placed as it showed: with the
-    // frame it really has (the first place counted another window's, or a
-    // position given for the frame was taken as the content's), a window
-    // centred as it opened is centred again and every window kept wholly on
-    // its screen. A frame not yet told is waited for, to the window's next
-    // exposure or move. Without a window manager there is no frame, and the
-    // first place stands.
+    // The window manager has framed a window placed as it showed and told
+    // its frame: with the frame it really has (the first place counted
+    // another window's, or none), a window given a frame place has its frame
+    // put there, a window centred as it opened is centred again, and every
+    // window is kept wholly on its screen. A frame not yet told is waited
+    // for, to the window's next exposure, move or news of its frame. Without
+    // a window manager a window is its own frame, and the first place
+    // stands. Then the window is told of its frame's move: its frame's place
+    // is known only now, and a window keeps the place it takes as it moves.
     void framed(QObject* exposed)
     {
         forget(nullptr);
@@ -402,18 +412,34 @@ private:
             QWidget* widget = opening.window.data();
             if (widget->windowHandle() != exposed)
                 continue;
-            if (!isMapped(widget))
-                return;
             if (!widget->isVisible() || !isPlaceable(widget)) {
                 m_unframed.removeAt(i);
                 return;
             }
-            if (measuredFrame(widget).isNull())
+            const std::optional<QMargins> told = toldFrame(widget);
+            if (!told)
                 return;
             m_unframed.removeAt(i);
+            rememberFrame(widget, told);
+            if (const QVariant place = widget->property(kFramePlace); place.isValid()) {
+                widget->setProperty(kFramePlace, QVariant());
+                const QPoint at = place.toPoint();
+                m_placing = true;
+                setContentTopLeft(widget, at.y() + told->top(), at.x() + told->left());
+                m_placing = false;
+            }
             placeAgain(widget, opening.over);
+            QMoveEvent moved(widget->geometry().topLeft(), widget->geometry().topLeft());
+            QCoreApplication::sendEvent(widget, &moved);
             return;
         }
+    }
+
+    // A window whose frame the window manager may have told anew.
+    void frameNews(QWidget* widget)
+    {
+        if (isUnframed(widget))
+            framed(widget->windowHandle());
     }
 
     // Drops a window's entry from the unframed ones (nullptr: the deleted ones').
@@ -569,14 +595,32 @@ void placeFrameAt(QWidget* window, QPoint topLeft)
 {
     ErrorReporter::Guarded([&] {
         requireWindow(window);
-        // Never shown, the window takes the place as its frame's, and the
-        // window manager puts the frame there as it maps the window.
-        if (!window->testAttribute(Qt::WA_WState_Created)) {
+        // Elsewhere than on X a window never shown takes the place as its
+        // frame's, and the window system puts the frame there as it shows.
+        if (!XServer::running() && !window->testAttribute(Qt::WA_WState_Created)) {
             window->move(topLeft);
             return;
         }
-        const QMargins m = frameMargins(window);
+        // On X the content is placed, for the frame as told or as guessed:
+        // a window placed so keeps its content where it was asked as the
+        // window manager frames it (its gravity is static). A frame guessed,
+        // or put where it was asked by a window manager reading the place
+        // as the frame's, is put right once the frame is told.
+        const std::optional<QMargins> told = toldFrame(window);
+        const QMargins m = told ? *told : frameMargins(window);
         setContentTopLeft(window, topLeft.y() + m.top(), topLeft.x() + m.left());
+        window->setProperty(kFramePlace, told ? QVariant() : QVariant(topLeft));
+    });
+}
+
+std::optional<QPoint> framePlace(QWidget* window)
+{
+    return ErrorReporter::Guarded([&]() -> std::optional<QPoint> {
+        requireWindow(window);
+        const std::optional<QMargins> told = toldFrame(window);
+        if (!told)
+            return std::nullopt;
+        return window->geometry().topLeft() - QPoint(told->left(), told->top());
     });
 }
 

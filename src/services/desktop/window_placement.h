@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -97,15 +98,28 @@ QRect WhollyWithin(const QRect& content, const QMargins& frame, const QRect& are
 // handler.
 void placeOnOpen(QWidget* window);
 
-// Places the window's outer frame with its top-left corner at topLeft,
-// shown or hidden: a window's kept place (its Top and Left in the
-// preferences, recorded from pos()) is its frame's, and each window puts it
-// back through this. QWidget::move alone does so only for a window never
-// shown: Qt forgets the frame of a hidden one, whose content then went
-// where its frame belonged, up and left by its title bar and border. A
-// hidden window is placed by the frame it had when last shown, else as
-// placeOnOpen guesses. Failures go to the error handler.
+// A window's kept place (its Top and Left in the preferences) is the
+// top-left corner of its frame: of its content for a window without a
+// frame of its own, and for every window where no window manager frames
+// them. Each window records framePlace as it moves and as it closes, and
+// puts it back with placeFrameAt, so that what is read back is what was
+// written.
+//
+// Places the window's frame with its top-left corner at topLeft, shown or
+// hidden. Before the window manager has told the window's frame (a window
+// hidden, or never shown), the frame it had when last shown, else as
+// placeOnOpen guesses, is counted; the frame is put right at the place as
+// soon as the window manager tells it, once the window shows. Failures go
+// to the error handler.
 void placeFrameAt(QWidget* window, QPoint topLeft);
+// The top-left corner of the window's frame now; nothing while the window
+// is hidden, or shown and not yet framed with its frame told (a place
+// taken then would count the content's corner as the frame's, and the
+// window would come back moved by its frame). Once the window manager has
+// told the frame of a window the program showed, the window is sent a move
+// event (its frame's place is known only now): a window that records its
+// place as it moves records it then too. Failures go to the error handler.
+std::optional<QPoint> framePlace(QWidget* window);
 
 // Places a window that opens beside another one (a companion list beside
 // its window): outer frames kBesideGap apart with their tops level, to the

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 
@@ -133,6 +134,44 @@ void tellRefused(const xcb_generic_error_t& error, const char* what, quint32 win
     const QByteArray of = window != 0 ? " (window 0x" + QByteArray::number(window, 16) + ')' : QByteArray();
     qWarning("GlimWaver: the X server refused %s%s with %s (request %u.%u); the program goes on without it.",
         what, of.constData(), errorName(error.error_code), error.major_code, error.minor_code);
+}
+
+quint32 windowManagerOf(quint32 root)
+{
+    xcb_connection_t* c = connection();
+    if (c == nullptr)
+        return 0;
+    int screen = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0;
+         xcb_screen_next(&it), ++screen) {
+        if (it.data->root == root)
+            break;
+    }
+    const QByteArray manager = "WM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = atom(manager.constData());
+    if (selection == XCB_ATOM_NONE)
+        return 0;
+    const Reply<xcb_get_selection_owner_reply_t> owner = reply(xcb_get_selection_owner_reply,
+        xcb_get_selection_owner(c, selection), "GetSelectionOwner: the window manager", root);
+    return owner ? owner->owner : 0;
+}
+
+bool windowManagerOffers(quint32 root, const char* name)
+{
+    xcb_connection_t* c = connection();
+    const xcb_atom_t offered = atom(name);
+    const xcb_atom_t supportedList = atom("_NET_SUPPORTED");
+    if (c == nullptr || offered == XCB_ATOM_NONE || supportedList == XCB_ATOM_NONE
+        || windowManagerOf(root) == 0)
+        return false;
+    const Reply<xcb_get_property_reply_t> supported
+        = reply(xcb_get_property_reply, xcb_get_property(c, 0, root, supportedList, XCB_ATOM_ATOM, 0, 4096),
+            "GetProperty: what the window manager offers", root);
+    if (!supported || supported->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / 4;
+    return std::find(atoms, atoms + count, offered) != atoms + count;
 }
 
 bool carriedOut(xcb_void_cookie_t request, const char* what, quint32 window)

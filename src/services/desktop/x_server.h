@@ -95,6 +95,13 @@ auto reply(ReplyOf replyOf, Cookie cookie, const char* what, quint32 window)
     return answer;
 }
 
+// The window manager of the screen of that root window: the owner of the
+// screen's WM_S<n> selection; 0 where none runs.
+quint32 windowManagerOf(quint32 root);
+// Whether the window manager of that root's screen runs and says it offers
+// `name` (_NET_SUPPORTED): the list it wrote can outlive it.
+bool windowManagerOffers(quint32 root, const char* name);
+
 // A request sent checked (its xcb_*_checked form), waited for until the
 // server has carried it out (one round trip): true when it did, false when
 // it refused it, which is told (tellRefused).

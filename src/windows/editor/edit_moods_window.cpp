@@ -306,9 +306,15 @@ void EditMoodsWindow::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
     GlobalMethods::limitPosition(this);
-    if (m_edit.editorOpen()) {
-        ES::EditWindowTop = y();
-        ES::EditWindowLeft = x();
+    if (m_edit.editorOpen())
+        storePlace();
+}
+
+void EditMoodsWindow::storePlace()
+{
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        ES::EditWindowTop = place->y();
+        ES::EditWindowLeft = place->x();
     }
 }
 
@@ -385,8 +391,7 @@ bool EditMoodsWindow::CancelClose(bool appQuitting)
 void EditMoodsWindow::onClose()
 {
     if (m_edit.editorOpen()) {
-        ES::EditWindowTop = y();
-        ES::EditWindowLeft = x();
+        storePlace();
         m_edit.setEditorOpen(false);
     }
 }

@@ -119,6 +119,8 @@ private:
     int highlightedMood() const;
     // Tells the core the scales list's highlighted row.
     void reportScale();
+    // The window's place, its frame's, kept for its next opening.
+    void storePlace();
     void buildFrame();
     void buildForm();
     void applySizeLimits();

@@ -804,13 +804,15 @@ void GlimWaver::storePosition()
 {
     if (!isVisible() || m_settingUp || m_switching)
         return;
-    const QPoint p = pos();
+    const std::optional<QPoint> p = GlobalMethods::framePlace(this);
+    if (!p)
+        return;
     if (MainWindowSettings::WindowSmall) {
-        MainWindowSettings::GlimWaverSmallTop = p.y();
-        MainWindowSettings::GlimWaverSmallLeft = p.x();
+        MainWindowSettings::GlimWaverSmallTop = p->y();
+        MainWindowSettings::GlimWaverSmallLeft = p->x();
     } else {
-        MainWindowSettings::GlimWaverTop = p.y();
-        MainWindowSettings::GlimWaverLeft = p.x();
+        MainWindowSettings::GlimWaverTop = p->y();
+        MainWindowSettings::GlimWaverLeft = p->x();
     }
 }
 

@@ -599,8 +599,8 @@ bool SceneWindow::CancelClose(bool appQuitting)
 void SceneWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (isVisible())
-        m_scenes.storeWindowPosition(pos());
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this))
+        m_scenes.storeWindowPosition(*place);
 }
 
 void SceneWindow::layoutControls()

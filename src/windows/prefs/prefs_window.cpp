@@ -265,8 +265,7 @@ void PrefsWindow::onOpen()
 void PrefsWindow::onClose()
 {
     if (m_opened) {
-        PrefsWindowSettings::PrefWindowTop = y();
-        PrefsWindowSettings::PrefWindowLeft = x();
+        storePlace();
         if (WinSchemes::ColorsChanged)
             WinSchemes::SaveColorScheme(WinSchemes::Current);
         m_opened = false;
@@ -294,9 +293,15 @@ void PrefsWindow::moveEvent(QMoveEvent* event)
     if (m_startingUp || !isVisible())
         return;
     GlobalMethods::limitPosition(this);
-    if (m_opened) {
-        PrefsWindowSettings::PrefWindowTop = y();
-        PrefsWindowSettings::PrefWindowLeft = x();
+    if (m_opened)
+        storePlace();
+}
+
+void PrefsWindow::storePlace()
+{
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        PrefsWindowSettings::PrefWindowTop = place->y();
+        PrefsWindowSettings::PrefWindowLeft = place->x();
     }
 }
 

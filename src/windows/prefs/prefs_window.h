@@ -217,6 +217,8 @@ private:
     // The synthesizer list is shown and is the window's focus widget (also
     // while a menu of the menu bar is open).
     bool synthListFocused() const;
+    // The window's place, its frame's, kept for its next opening.
+    void storePlace();
     void buildToolbar();
     void buildGeneralPage(QWidget* page);
     void buildWindowsPage(QWidget* page);

@@ -305,8 +305,10 @@ void miniControlWindow::closeEvent(QCloseEvent* event)
 void miniControlWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    MiniControlSettings::MiniControlWindowTop = y();
-    MiniControlSettings::MiniControlWindowLeft = x();
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        MiniControlSettings::MiniControlWindowTop = place->y();
+        MiniControlSettings::MiniControlWindowLeft = place->x();
+    }
 }
 
 void miniControlWindow::enterEvent(QEnterEvent* event)

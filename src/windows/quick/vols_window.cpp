@@ -277,7 +277,8 @@ void VolsWindow::moveEvent(QMoveEvent* event)
     if (!isVisible())
         return;
     GlobalMethods::limitPosition(this);
-    m_core.player().setVolumesWindowPlace(x(), y());
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this))
+        m_core.player().setVolumesWindowPlace(place->x(), place->y());
 }
 
 void VolsWindow::changeEvent(QEvent* event)

@@ -605,8 +605,10 @@ bool RecordWindow::CancelClose(bool appQuitting)
 void RecordWindow::onClose()
 {
     m_tick.stop();
-    RecordWindowSettings::RecordWindowLeft = x();
-    RecordWindowSettings::RecordWindowTop = y();
+    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
+        RecordWindowSettings::RecordWindowLeft = place->x();
+        RecordWindowSettings::RecordWindowTop = place->y();
+    }
     RecordWindowSettings::ShowRecordWindow = false;
     Q_EMIT closed();
 }
