@@ -1184,7 +1184,28 @@ protected:
                 main = w;
         if (main.content.height() < 300)
             return ::testing::AssertionFailure() << "no main window\n" << state();
+        main = settled(main);
         return ::testing::AssertionSuccess();
+    }
+    // The window as it stands once it stays put: the program puts a window
+    // where it belongs once the window manager has told its frame, a moment
+    // after the window shows, as a person sees it settle before reaching
+    // for it. As it was, should it go meanwhile.
+    ShownWindow settled(const ShownWindow& w) const
+    {
+        ShownWindow last = w;
+        int same = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (same < 3 && waited.elapsed() < kWindowMs) {
+            QThread::msleep(40);
+            const std::optional<ShownWindow> now = server->now(w);
+            if (!now)
+                return last;
+            same = now->place == last.place && now->content == last.content ? same + 1 : 0;
+            last = *now;
+        }
+        return last;
     }
     // The program started on a new server of that size, under openbox or
     // with no window manager (or the window manager given), and its main
@@ -1219,11 +1240,14 @@ protected:
     {
         const std::vector<ShownWindow> before = server->windows();
         press(from, keys);
-        return server->waitFor([&](const ShownWindow& w) {
+        const std::optional<ShownWindow> shown = server->waitFor([&](const ShownWindow& w) {
             return match(w) && std::none_of(before.begin(), before.end(), [&w](const ShownWindow& b) {
                 return b.id == w.id;
             });
         });
+        if (!shown)
+            return std::nullopt;
+        return settled(*shown);
     }
     std::optional<ShownWindow> open(const ShownWindow& from, const QString& keys, const QString& titleStart)
     {
