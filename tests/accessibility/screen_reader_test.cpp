@@ -454,6 +454,42 @@ TEST_P(EachPage, SaysALabelledControlsCaptionOnce)
     }
 }
 
+void addLabelledByItsGroup(QAccessibleInterface* iface, QStringList& twice)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    const auto relations = iface->role() == QAccessible::RadioButton ? iface->relations(QAccessible::Label)
+                                                                      : decltype(iface->relations()) {};
+    for (const auto& [label, relation] : relations) {
+        if (label != nullptr && label->isValid() && isAncestor(label, iface))
+            twice << label->text(QAccessible::Name) + QStringLiteral(" | ") + iface->text(QAccessible::Name);
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        addLabelledByItsGroup(iface->child(i), twice);
+}
+
+// A screen reader says a group's name as the focus comes into it, and
+// passes over a group a control lies in when it reads the control's label;
+// but a radio button's label (the first element it is told labelled by) it
+// says as the name of the radio button's group, whichever element that is
+// (Orca: "Instrument Source panel. Instrument Source. Current Mood."): no
+// radio button is told labelled by a group it lies in, whose name is said
+// already.
+TEST_P(EachPage, TellsNoRadioButtonLabelledByTheGroupItLiesIn)
+{
+    const ProgramWindows::WindowRow& row = GetParam();
+    ProgramRig rig;
+    QWidget* window = row.open(rig);
+    ASSERT_NE(window, nullptr);
+    for (const auto& show : ProgramWindows::pagesOf(row)) {
+        show(window);
+        settle();
+        QStringList twice;
+        addLabelledByItsGroup(QAccessible::queryAccessibleInterface(window), twice);
+        EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(u'\n'));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, EachPage, ::testing::ValuesIn(ProgramWindows::windows()), ProgramWindows::testName);
 
 // The texts a screen reader reads below root, in a window or a group, with

@@ -454,7 +454,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     QStringList actionNames() const override
@@ -610,7 +610,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     void doAction(const QString& name) override
@@ -682,7 +682,7 @@ public:
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
     {
-        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        Relations found = withoutLabelsSaid(QAccessibleWidget::relations(match), {}, object());
         if ((match & QAccessible::Labelled) && label()->buddy() != nullptr) {
             if (QAccessibleInterface* buddy = QAccessible::queryAccessibleInterface(label()->buddy()))
                 found.append({ buddy, QAccessible::Labelled });
@@ -973,7 +973,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     QString text(QAccessible::Text t) const override
@@ -1188,11 +1188,19 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
     return name + QStringLiteral(": ") + caption;
 }
 
-Relations withoutLabelsSaid(Relations relations, const QString& name)
+Relations withoutLabelsSaid(Relations relations, const QString& name, const QObject* element)
 {
-    relations.removeIf([&name](const QPair<QAccessibleInterface*, QAccessible::Relation>& r) {
-        return (r.second & QAccessible::Label) && r.first != nullptr && r.first->isValid()
-            && holdsWords(name, r.first->text(QAccessible::Name));
+    relations.removeIf([&name, element](const QPair<QAccessibleInterface*, QAccessible::Relation>& r) {
+        if (!(r.second & QAccessible::Label) || r.first == nullptr || !r.first->isValid())
+            return false;
+        if (holdsWords(name, r.first->text(QAccessible::Name)))
+            return true;
+        for (const QObject* above = element != nullptr ? element->parent() : nullptr; above != nullptr;
+             above = above->parent()) {
+            if (above == r.first->object())
+                return true;
+        }
+        return false;
     });
     return relations;
 }
