@@ -267,6 +267,44 @@ TEST_P(PopUpButtonMenu, OpensAtTheChosenEntry)
     EXPECT_EQ(activeAfterDown, entries.value((c.chosen + 1) % int(entries.size())));
 }
 
+// The menu takes the keyboard as it opens, and gives it back as it closes;
+// its window stays the one in front: a screen reader is told no activation
+// of it while the menu opens and is used (told one, it says the window's
+// name after the menu's entry: "Bells at Evening checked. Mini Control
+// Window frame.").
+TEST_P(PopUpButtonMenu, OpensWithoutItsWindowActivatedAgain)
+{
+    const MenuCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    auto* button = qobject_cast<ListButton*>(control(window, QString::fromUtf8(c.button)));
+    ASSERT_NE(button, nullptr) << c.button;
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    std::vector<bool> toldWhileOpen;
+    bool opened = false;
+    ListButton::setMenuRunner([&](QMenu& menu, const QPoint& at, QAction* placed) -> QAction* {
+        reader.forget();
+        menu.popup(at, placed);
+        opened = QTest::qWaitForWindowExposed(&menu);
+        settle();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        settle();
+        toldWhileOpen = reader.activationsToldOf(window);
+        menu.hide();
+        settle();
+        return nullptr;
+    });
+    key(Qt::Key_Space);
+    ListButton::setMenuRunner({});
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(toldWhileOpen.empty()) << toldWhileOpen.size() << " activation(s) told";
+    EXPECT_TRUE(window->isActiveWindow());
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
     ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
         MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 },

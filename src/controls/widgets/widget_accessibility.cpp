@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -1060,6 +1062,29 @@ public:
     }
 };
 
+// A pop-up (a menu, a pop-up list) takes the keyboard from its window as it
+// opens, and Qt tells the window's loss of it as a change of the window's
+// activation. The window stays in front, and its element reads active still
+// (a pop-up leaves its window the active one), so Qt's bridge tells the
+// window activated anew, and a screen reader, in the menu by then, says the
+// window's name after the menu's entry ("Bells at Evening checked. Mini
+// Control Window frame."). That loss is not told: Qt does nothing else with
+// it.
+class PopUpTakesTheKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut || !watched->isWindowType() || !QAccessible::isActive()
+            || QApplication::activePopupWidget() == nullptr)
+            return false;
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active->windowHandle() == watched;
+    }
+};
+
 QAccessibleInterface* windowInterface(const QString& className, QWidget* widget)
 {
     if (qobject_cast<QMainWindow*>(widget) != nullptr && !widget->isWindow())
@@ -1335,6 +1360,8 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new PopUpTakesTheKeys(app));
     tellCurrentCellsOnFocus();
     watchFocusArrivals();
 }
