@@ -5,6 +5,7 @@
 
 #include "controls/widgets/list_button.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -444,6 +445,78 @@ INSTANTIATE_TEST_SUITE_P(Fields, AtInSwitch,
             { Qt::Key_Tab, Qt::NoModifier, "In: selected" }, "The Mood start time/Timer/In/In: Days" }),
     [](const ::testing::TestParamInfo<SwitchCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.key.said);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+enum class Choosing { Click, SpaceAfterAPress };
+
+struct ChoiceCase {
+    const char* window;
+    const char* radio; // the one not chosen
+    Choosing how;
+    const char* said;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.radio;
+}
+
+class AtInChoice : public ::testing::TestWithParam<ChoiceCase> { };
+
+// A time field's other radio button chosen by a click, or by Space once a
+// press that slipped off it gave it the focus: the choice sends the focus
+// to the field's digits, and is told with that focus, once.
+TEST_P(AtInChoice, IsToldWithTheFocusItSendsToTheDigits)
+{
+    const ChoiceCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    auto* radio = qobject_cast<QAbstractButton*>(control(window, QString::fromUtf8(c.radio)));
+    ASSERT_NE(radio, nullptr) << c.radio;
+    ASSERT_FALSE(radio->isChecked());
+    reader.forget();
+    if (c.how == Choosing::Click) {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+    } else {
+        QTest::mousePress(radio, Qt::LeftButton, {}, radio->rect().center());
+        QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(-10, radio->height() + 10));
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), radio);
+        ASSERT_FALSE(radio->isChecked());
+        reader.forget();
+        key(Qt::Key_Space);
+    }
+    settle();
+    ASSERT_TRUE(radio->isChecked());
+    QWidget* digits = QApplication::focusWidget();
+    ASSERT_NE(digits, radio);
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) })
+        << qPrintable(placeOf(digits));
+    // Said once: the next focus there is the digits' own.
+    reader.forget();
+    radio->setFocus(Qt::TabFocusReason);
+    digits->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(reader.descriptionsSaidOf(digits).isEmpty()) << qPrintable(reader.descriptionsSaidOf(digits).join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AtInChoice,
+    ::testing::Values(
+        ChoiceCase { "sleep timer", "Sleep time/Sleep timer/Sleep In:", Choosing::Click, "Sleep In: selected" },
+        ChoiceCase { "sleep timer", "Sleep time/Sleep timer/Sleep In:", Choosing::SpaceAfterAPress, "Sleep In: selected" },
+        // The rig's wake timer counts In.
+        ChoiceCase { "sleep timer", "Wake time/Wake timer/Wake At:", Choosing::SpaceAfterAPress, "Wake At: selected" },
+        ChoiceCase { "mood play time", "The Mood start time/Timer/In:", Choosing::Click, "In: selected" },
+        ChoiceCase { "mood play time", "The Mood start time/Timer/In:", Choosing::SpaceAfterAPress, "In: selected" }),
+    [](const ::testing::TestParamInfo<ChoiceCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.said)
+            + (row.param.how == Choosing::Click ? QStringLiteral("_click") : QStringLiteral("_space"));
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
