@@ -172,7 +172,12 @@ void TimerControls::modeSelectRadioButton_Action(int index)
     m_tod->setMyTimeMode(index);
     m_et->setMyTimeMode(index);
     UndoableTimeControl* f = index == 0 ? m_tod : m_et;
-    f->time(std::clamp(f->timeIndex, 0, 3))->setFocus(Qt::OtherFocusReason);
+    QWidget* digits = f->time(std::clamp(f->timeIndex, 0, 3));
+    // The user's choice (a click, Space, an undo) is heard with the focus
+    // it sends to the digits.
+    if (UndoableRadioButton* chosen = modeSelectRadioButton(index); chosen->userChecked)
+        ControlAccessibility::tellChangeAsFocusMovesTo(chosen, digits);
+    digits->setFocus(Qt::OtherFocusReason);
 }
 
 void TimerControls::field_setMode(int mode)

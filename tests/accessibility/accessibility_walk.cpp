@@ -302,6 +302,7 @@ namespace {
 QStringList g_warnings;
 QStringList g_namesChanged;
 std::vector<std::pair<const QObject*, bool>> g_checksTold;
+std::vector<std::pair<const QObject*, bool>> g_activationsTold;
 std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
 std::vector<std::pair<const QObject*, QString>> g_valuesTold;
 QStringList g_focusTold;
@@ -353,6 +354,11 @@ void readEvent(QAccessibleEvent* event)
         const QAccessible::State now = iface->state();
         if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
             g_checksTold.emplace_back(event->object(), now.checked);
+        // Qt's bridge tells a window's activation of a frame alone, as the
+        // frame reads then.
+        else if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active
+            && role == QAccessible::Window)
+            g_activationsTold.emplace_back(event->object(), now.active);
     }
     if (event->type() == QAccessible::Focus)
         g_focusAt = { event->object(), event->child() };
@@ -396,6 +402,7 @@ ScreenReader::ScreenReader()
     g_warnings.clear();
     g_namesChanged.clear();
     g_checksTold.clear();
+    g_activationsTold.clear();
     g_told.clear();
     g_valuesTold.clear();
     g_focusTold.clear();
@@ -429,6 +436,16 @@ std::vector<bool> ScreenReader::checksToldFor(const QWidget* widget) const
     for (const auto& [object, checked] : g_checksTold) {
         if (object == widget)
             told.push_back(checked);
+    }
+    return told;
+}
+
+std::vector<bool> ScreenReader::activationsToldOf(const QWidget* window) const
+{
+    std::vector<bool> told;
+    for (const auto& [object, active] : g_activationsTold) {
+        if (object == window)
+            told.push_back(active);
     }
     return told;
 }
@@ -471,6 +488,7 @@ QStringList ScreenReader::descriptionsSaidOf(const QWidget* widget) const
 void ScreenReader::forget()
 {
     g_checksTold.clear();
+    g_activationsTold.clear();
     g_told.clear();
     g_valuesTold.clear();
     g_focusTold.clear();

@@ -81,6 +81,10 @@ public:
     // The checked states told so far for the widget's element, each as
     // AT-SPI tells it: the state the element reads as the change is told.
     std::vector<bool> checksToldFor(const QWidget* widget) const;
+    // The activations told so far of the window's element, each as AT-SPI
+    // tells it: of a frame alone, as activated when its element reads
+    // active as the change is told, else as deactivated.
+    std::vector<bool> activationsToldOf(const QWidget* window) const;
     // The events told so far for the widget's element, in order.
     std::vector<QAccessible::Event> toldOf(const QWidget* widget) const;
     // What a screen reader said of each value change told so far for the

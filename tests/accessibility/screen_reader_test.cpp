@@ -5,6 +5,7 @@
 
 #include "controls/widgets/list_button.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -267,6 +268,44 @@ TEST_P(PopUpButtonMenu, OpensAtTheChosenEntry)
     EXPECT_EQ(activeAfterDown, entries.value((c.chosen + 1) % int(entries.size())));
 }
 
+// The menu takes the keyboard as it opens, and gives it back as it closes;
+// its window stays the one in front: a screen reader is told no activation
+// of it while the menu opens and is used (told one, it says the window's
+// name after the menu's entry: "Bells at Evening checked. Mini Control
+// Window frame.").
+TEST_P(PopUpButtonMenu, OpensWithoutItsWindowActivatedAgain)
+{
+    const MenuCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    auto* button = qobject_cast<ListButton*>(control(window, QString::fromUtf8(c.button)));
+    ASSERT_NE(button, nullptr) << c.button;
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    std::vector<bool> toldWhileOpen;
+    bool opened = false;
+    ListButton::setMenuRunner([&](QMenu& menu, const QPoint& at, QAction* placed) -> QAction* {
+        reader.forget();
+        menu.popup(at, placed);
+        opened = QTest::qWaitForWindowExposed(&menu);
+        settle();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        settle();
+        toldWhileOpen = reader.activationsToldOf(window);
+        menu.hide();
+        settle();
+        return nullptr;
+    });
+    key(Qt::Key_Space);
+    ListButton::setMenuRunner({});
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(toldWhileOpen.empty()) << toldWhileOpen.size() << " activation(s) told";
+    EXPECT_TRUE(window->isActiveWindow());
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
     ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
         MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 },
@@ -410,6 +449,78 @@ INSTANTIATE_TEST_SUITE_P(Fields, AtInSwitch,
         return name.toStdString();
     });
 
+enum class Choosing { Click, SpaceAfterAPress };
+
+struct ChoiceCase {
+    const char* window;
+    const char* radio; // the one not chosen
+    Choosing how;
+    const char* said;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.radio;
+}
+
+class AtInChoice : public ::testing::TestWithParam<ChoiceCase> { };
+
+// A time field's other radio button chosen by a click, or by Space once a
+// press that slipped off it gave it the focus: the choice sends the focus
+// to the field's digits, and is told with that focus, once.
+TEST_P(AtInChoice, IsToldWithTheFocusItSendsToTheDigits)
+{
+    const ChoiceCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    auto* radio = qobject_cast<QAbstractButton*>(control(window, QString::fromUtf8(c.radio)));
+    ASSERT_NE(radio, nullptr) << c.radio;
+    ASSERT_FALSE(radio->isChecked());
+    reader.forget();
+    if (c.how == Choosing::Click) {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+    } else {
+        QTest::mousePress(radio, Qt::LeftButton, {}, radio->rect().center());
+        QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(-10, radio->height() + 10));
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), radio);
+        ASSERT_FALSE(radio->isChecked());
+        reader.forget();
+        key(Qt::Key_Space);
+    }
+    settle();
+    ASSERT_TRUE(radio->isChecked());
+    QWidget* digits = QApplication::focusWidget();
+    ASSERT_NE(digits, radio);
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) })
+        << qPrintable(placeOf(digits));
+    // Said once: the next focus there is the digits' own.
+    reader.forget();
+    radio->setFocus(Qt::TabFocusReason);
+    digits->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(reader.descriptionsSaidOf(digits).isEmpty()) << qPrintable(reader.descriptionsSaidOf(digits).join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, AtInChoice,
+    ::testing::Values(
+        ChoiceCase { "sleep timer", "Sleep time/Sleep timer/Sleep In:", Choosing::Click, "Sleep In: selected" },
+        ChoiceCase { "sleep timer", "Sleep time/Sleep timer/Sleep In:", Choosing::SpaceAfterAPress, "Sleep In: selected" },
+        // The rig's wake timer counts In.
+        ChoiceCase { "sleep timer", "Wake time/Wake timer/Wake At:", Choosing::SpaceAfterAPress, "Wake At: selected" },
+        ChoiceCase { "mood play time", "The Mood start time/Timer/In:", Choosing::Click, "In: selected" },
+        ChoiceCase { "mood play time", "The Mood start time/Timer/In:", Choosing::SpaceAfterAPress, "In: selected" }),
+    [](const ::testing::TestParamInfo<ChoiceCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.said)
+            + (row.param.how == Choosing::Click ? QStringLiteral("_click") : QStringLiteral("_space"));
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
 // ---- Each thing is said once ------------------------------------------------------------
 
 // The windows of the list of every window, each page as shown.
@@ -450,6 +561,42 @@ TEST_P(EachPage, SaysALabelledControlsCaptionOnce)
         settle();
         QStringList twice;
         addLabelled(QAccessible::queryAccessibleInterface(window), twice);
+        EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(u'\n'));
+    }
+}
+
+void addLabelledByItsGroup(QAccessibleInterface* iface, QStringList& twice)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    const auto relations = iface->role() == QAccessible::RadioButton ? iface->relations(QAccessible::Label)
+                                                                      : decltype(iface->relations()) {};
+    for (const auto& [label, relation] : relations) {
+        if (label != nullptr && label->isValid() && isAncestor(label, iface))
+            twice << label->text(QAccessible::Name) + QStringLiteral(" | ") + iface->text(QAccessible::Name);
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        addLabelledByItsGroup(iface->child(i), twice);
+}
+
+// A screen reader says a group's name as the focus comes into it, and
+// passes over a group a control lies in when it reads the control's label;
+// but a radio button's label (the first element it is told labelled by) it
+// says as the name of the radio button's group, whichever element that is
+// (Orca: "Instrument Source panel. Instrument Source. Current Mood."): no
+// radio button is told labelled by a group it lies in, whose name is said
+// already.
+TEST_P(EachPage, TellsNoRadioButtonLabelledByTheGroupItLiesIn)
+{
+    const ProgramWindows::WindowRow& row = GetParam();
+    ProgramRig rig;
+    QWidget* window = row.open(rig);
+    ASSERT_NE(window, nullptr);
+    for (const auto& show : ProgramWindows::pagesOf(row)) {
+        show(window);
+        settle();
+        QStringList twice;
+        addLabelledByItsGroup(QAccessible::queryAccessibleInterface(window), twice);
         EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(u'\n'));
     }
 }

@@ -113,6 +113,12 @@ public:
         return s;
     }
 
+    ControlAccessibility::Relations relations(QAccessible::Relation match) const override
+    {
+        return ControlAccessibility::withoutLabelsSaid(
+            QAccessibleWidget::relations(match), text(QAccessible::Name), object());
+    }
+
     QStringList actionNames() const override
     {
         QStringList names { pressAction() };

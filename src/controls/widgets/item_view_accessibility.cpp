@@ -402,7 +402,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override

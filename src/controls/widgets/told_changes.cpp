@@ -90,6 +90,17 @@ public:
         m_control->setAccessibleDescription(heard);
     }
 
+    // Told with the focus coming next: as it comes, before Qt tells it.
+    void withTheComingFocus(const QString& heard)
+    {
+        m_coming = heard;
+        QPointer<News> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self.isNull())
+                self->m_coming.clear();
+        });
+    }
+
     // Told while the focus stays: the focus is told at the changed control.
     void asTheFocusStays(QWidget* changed)
     {
@@ -118,6 +129,10 @@ protected:
             m_ownKept = false;
             m_control->setAccessibleDescription(m_own);
         }
+        if (event->type() == QEvent::FocusIn && !m_coming.isEmpty()) {
+            withTheFocus(m_coming);
+            m_coming.clear();
+        }
         return false;
     }
 
@@ -125,6 +140,7 @@ private:
     QWidget* m_control;
     QString m_own;
     bool m_ownKept = false;
+    QString m_coming;
     QPointer<QWidget> m_toldAt;
 };
 
@@ -151,6 +167,16 @@ void tellChange(QWidget* changed)
         return;
     }
     News::of(focus)->asTheFocusStays(changed);
+}
+
+void tellChangeAsFocusMovesTo(QWidget* changed, QWidget* comingTo)
+{
+    if (!QAccessible::isActive() || changed == nullptr || comingTo == nullptr || comingTo == changed
+        || comingTo->hasFocus())
+        return;
+    const QString heard = heardNow(changed);
+    if (!heard.isEmpty())
+        News::of(comingTo)->withTheComingFocus(heard);
 }
 
 } // namespace ControlAccessibility

@@ -25,6 +25,17 @@ namespace ControlAccessibility {
 // tells its own change). Main thread only.
 void tellChange(QWidget* changed);
 
+// A change a key or a click makes that sends the focus on to another
+// control (choosing a time field's "In:" gives the focus to its digits):
+// told as the focus comes to `comingTo`, which the caller gives the focus
+// next, as tellChange tells a change made as the keys come to a control,
+// in that control's description ("Sleep In: selected", said with the
+// digits' focus). A reader says the new focus alone, and the change of the
+// control the focus leaves not at all. Nothing when the focus does not come
+// there before the event loop is back, or while no screen reader listens.
+// Main thread only.
+void tellChangeAsFocusMovesTo(QWidget* changed, QWidget* comingTo);
+
 // Follows the focus coming to each control, for tellChange; called once, by
 // the layer's install().
 void watchFocusArrivals();

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -454,7 +456,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     QStringList actionNames() const override
@@ -610,7 +612,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     void doAction(const QString& name) override
@@ -682,7 +684,7 @@ public:
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
     {
-        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        Relations found = withoutLabelsSaid(QAccessibleWidget::relations(match), {}, object());
         if ((match & QAccessible::Labelled) && label()->buddy() != nullptr) {
             if (QAccessibleInterface* buddy = QAccessible::queryAccessibleInterface(label()->buddy()))
                 found.append({ buddy, QAccessible::Labelled });
@@ -973,7 +975,7 @@ public:
 
     Relations relations(QAccessible::Relation match) const override
     {
-        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name));
+        return withoutLabelsSaid(QAccessibleWidget::relations(match), text(QAccessible::Name), object());
     }
 
     QString text(QAccessible::Text t) const override
@@ -1057,6 +1059,29 @@ public:
         if (t == QAccessible::Description)
             return widget()->accessibleDescription();
         return QAccessibleWidget::text(t);
+    }
+};
+
+// A pop-up (a menu, a pop-up list) takes the keyboard from its window as it
+// opens, and Qt tells the window's loss of it as a change of the window's
+// activation. The window stays in front, and its element reads active still
+// (a pop-up leaves its window the active one), so Qt's bridge tells the
+// window activated anew, and a screen reader, in the menu by then, says the
+// window's name after the menu's entry ("Bells at Evening checked. Mini
+// Control Window frame."). That loss is not told: Qt does nothing else with
+// it.
+class PopUpTakesTheKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut || !watched->isWindowType() || !QAccessible::isActive()
+            || QApplication::activePopupWidget() == nullptr)
+            return false;
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active->windowHandle() == watched;
     }
 };
 
@@ -1188,11 +1213,19 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
     return name + QStringLiteral(": ") + caption;
 }
 
-Relations withoutLabelsSaid(Relations relations, const QString& name)
+Relations withoutLabelsSaid(Relations relations, const QString& name, const QObject* element)
 {
-    relations.removeIf([&name](const QPair<QAccessibleInterface*, QAccessible::Relation>& r) {
-        return (r.second & QAccessible::Label) && r.first != nullptr && r.first->isValid()
-            && holdsWords(name, r.first->text(QAccessible::Name));
+    relations.removeIf([&name, element](const QPair<QAccessibleInterface*, QAccessible::Relation>& r) {
+        if (!(r.second & QAccessible::Label) || r.first == nullptr || !r.first->isValid())
+            return false;
+        if (holdsWords(name, r.first->text(QAccessible::Name)))
+            return true;
+        for (const QObject* above = element != nullptr ? element->parent() : nullptr; above != nullptr;
+             above = above->parent()) {
+            if (above == r.first->object())
+                return true;
+        }
+        return false;
     });
     return relations;
 }
@@ -1327,6 +1360,8 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new PopUpTakesTheKeys(app));
     tellCurrentCellsOnFocus();
     watchFocusArrivals();
 }

@@ -215,14 +215,18 @@ void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys = Qt::N
 // A caption that is a choice (see AccessibleWidgetInfo) is always heard
 // after a different given name.
 QString heardName(const QString& given, const QString& shown, const QString& help, bool shownIsChoice = false);
-// An element's relations, less its labels whose words its name says
-// already (a pop-up heard as "Add: Celestial Harmony" beside "Add:"): a
-// screen reader says a labelled control by its label, then its name, or by
-// its label alone (a pop-up list, a list), so the caption would be said
-// twice, or the name, with the chosen entry, not at all. The caption still
-// tells what it labels.
+// An element's relations, less the labels said with it already:
+// - those whose words its name says (a pop-up heard as "Add: Celestial
+//   Harmony" beside "Add:"): a screen reader says a labelled control by its
+//   label, then its name, or by its label alone (a pop-up list, a list), so
+//   the caption would be said twice, or the name, with the chosen entry,
+//   not at all; the caption still tells what it labels;
+// - the group the element lies in, which Qt tells as the label of every
+//   control in a titled group box: a screen reader says a group's name as
+//   the focus comes into it, and a radio button's label again as its
+//   group's name ("Instrument Source panel. Instrument Source.").
 using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
-Relations withoutLabelsSaid(Relations relations, const QString& name);
+Relations withoutLabelsSaid(Relations relations, const QString& name, const QObject* element);
 // A name with a value drawn as other than a plain number heard after it
 // ("At: 9:30:00 PM"); the name alone when the value is empty or the name
 // holds it already (a caption that carries its setting).
