@@ -95,7 +95,8 @@ inline std::string table(const std::vector<ShownWindow>& windows)
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     for (const ShownWindow& w : windows) {
-        QString line = QStringLiteral("  \"%1\" at %2").arg(w.title, rect(w.place));
+        QString line = QStringLiteral("  \"%1\" (0x%2) at %3")
+                           .arg(w.title, QString::number(w.client, 16), rect(w.place));
         if (w.content != w.place)
             line += QStringLiteral(" (its window at %1)").arg(rect(w.content));
         text += line.toStdString() + "\n";
@@ -563,6 +564,14 @@ public:
                 found.push_back(children[i]);
         }
         return found;
+    }
+
+    // The window that has the keyboard now.
+    xcb_window_t focusNow() const
+    {
+        Reply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return focus ? focus->focus : XCB_NONE;
     }
 
     // Whether the window has the keyboard, waited for.
@@ -1080,8 +1089,12 @@ protected:
             focused = server->focused(over.client, kClickAgainMs);
         }
         if (!focused)
-            return ::testing::AssertionFailure() << over.title.toStdString() << " did not take the keyboard\n"
-                                                 << state();
+            return ::testing::AssertionFailure()
+                << over.title.toStdString() << " did not take the keyboard from clicks at " << at.x() << ","
+                << at.y() << ", its frame seen at " << over.place.x() << "," << over.place.y() << " "
+                << over.place.width() << "x" << over.place.height() << " (window 0x" << std::hex
+                << over.client << "; the keyboard with 0x" << server->focusNow() << std::dec << ")\n"
+                << state();
         return ::testing::AssertionSuccess();
     }
     // The keys, once the window has the keyboard (see giveKeyboard).
