@@ -7,7 +7,7 @@
 set(program "${CMAKE_INSTALL_PREFIX}/bin/glimwaver")
 set(helper "${CMAKE_INSTALL_PREFIX}/libexec/glimwaver/glimwaver-wakealarm")
 
-# Desktop Entry Specification, "The Exec key": an argument holding a reserved
+# A desktop entry's Exec key: an argument holding a reserved
 # character is quoted, with `"`, "`", "$" and "\" escaped by a backslash
 # inside; "%" is doubled; and the value's own escapes double each backslash.
 set(exec "${program}")
