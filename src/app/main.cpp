@@ -15,7 +15,13 @@
 #include "services/graphics/program_icon.h"
 #include "services/random.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QObject>
 #include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <csignal>

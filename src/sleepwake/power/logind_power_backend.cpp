@@ -7,7 +7,14 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace {
 

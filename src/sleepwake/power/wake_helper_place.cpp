@@ -1,11 +1,15 @@
 #include "sleepwake/power/wake_helper_place.h"
 
+#include <QChar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QString>
+#include <QStringList>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace WakeHelperPlace {
 
