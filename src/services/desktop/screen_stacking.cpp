@@ -82,7 +82,7 @@ bool managed(xcb_connection_t* c, xcb_window_t window)
 // what the window shows may still be what came before the last request;
 // and it takes the states off a window that is withdrawn (EWMH), so a
 // window unmapped is asked again. Lives with the application.
-class LayerRequests final : public QObject, public QAbstractNativeEventFilter {
+class LayerRequests final : public XServer::EventWatch {
 public:
     static LayerRequests& instance()
     {
@@ -91,13 +91,6 @@ public:
             requests = new LayerRequests;
         return *requests;
     }
-    ~LayerRequests() override
-    {
-        if (qGuiApp != nullptr)
-            qGuiApp->removeNativeEventFilter(this);
-    }
-    LayerRequests(const LayerRequests&) = delete;
-    LayerRequests& operator=(const LayerRequests&) = delete;
 
     // The last request for the window: above (true), not above (false), or
     // none since it was mapped.
@@ -129,11 +122,7 @@ public:
     }
 
 private:
-    LayerRequests()
-        : QObject(qGuiApp)
-    {
-        qGuiApp->installNativeEventFilter(this);
-    }
+    LayerRequests() = default;
 
     std::unordered_map<xcb_window_t, bool> m_asked;
 };
@@ -164,21 +153,8 @@ void leaveWindowGroup(xcb_connection_t* c, xcb_window_t window)
 
 // Hands the window manager's changes of its list on; lives with the
 // application.
-class StackingWatch final : public QObject, public QAbstractNativeEventFilter {
+class StackingWatch final : public XServer::EventWatch {
 public:
-    StackingWatch()
-        : QObject(qGuiApp)
-    {
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~StackingWatch() override
-    {
-        if (qGuiApp != nullptr)
-            qGuiApp->removeNativeEventFilter(this);
-    }
-    StackingWatch(const StackingWatch&) = delete;
-    StackingWatch& operator=(const StackingWatch&) = delete;
-
     std::function<void()> restacked;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override

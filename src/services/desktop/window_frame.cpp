@@ -103,21 +103,8 @@ QWidget* widgetOfX(xcb_window_t id)
 
 // Hands on the window manager's news of a window's frame; lives with the
 // application.
-class FrameWatch final : public QObject, public QAbstractNativeEventFilter {
+class FrameWatch final : public XServer::EventWatch {
 public:
-    FrameWatch()
-        : QObject(qGuiApp)
-    {
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~FrameWatch() override
-    {
-        if (qGuiApp != nullptr)
-            qGuiApp->removeNativeEventFilter(this);
-    }
-    FrameWatch(const FrameWatch&) = delete;
-    FrameWatch& operator=(const FrameWatch&) = delete;
-
     std::function<void(QWidget*)> told;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override

@@ -26,6 +26,18 @@ quint32 AtomCache::atom(const QByteArray& name, const Ask& ask)
 
 #ifdef GLIMWAVER_HAVE_XCB
 
+EventWatch::EventWatch()
+    : QObject(qGuiApp)
+{
+    qGuiApp->installNativeEventFilter(this);
+}
+
+EventWatch::~EventWatch()
+{
+    if (qGuiApp != nullptr)
+        qGuiApp->removeNativeEventFilter(this);
+}
+
 namespace {
 
 // The core protocol's errors by their codes.
@@ -46,21 +58,8 @@ bool before(uint32_t a, uint32_t b)
 // The requests sent unchecked whose errors may still come (watch), and the
 // filter that takes those errors from the events before Qt sees them. Lives
 // with the application.
-class Watch final : public QObject, public QAbstractNativeEventFilter {
+class Watch final : public EventWatch {
 public:
-    Watch()
-        : QObject(qGuiApp)
-    {
-        qGuiApp->installNativeEventFilter(this);
-    }
-    ~Watch() override
-    {
-        if (qGuiApp != nullptr)
-            qGuiApp->removeNativeEventFilter(this);
-    }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
     void add(uint32_t sequence, const char* what, quint32 window)
     {
         m_sent.push_back({ sequence, what, window });

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -94,6 +96,17 @@ auto reply(ReplyOf replyOf, Cookie cookie, const char* what, quint32 window)
         tellRefused(*refused, what, window);
     return answer;
 }
+
+// A reader of the events Qt takes from the server ("xcb_generic_event_t"
+// in nativeEventFilter), from its making until its end; it lives with the
+// application, which ends it. Made once the application is.
+class EventWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    EventWatch();
+    ~EventWatch() override;
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+};
 
 // The window manager of the screen of that root window: the owner of the
 // screen's WM_S<n> selection; 0 where none runs.
