@@ -118,7 +118,7 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
     for (qsizetype i = 0; i < after.size(); ++i)
         after[i] = char(i * 37);
     const QByteArray oddTiff = tiff(small, false,
-        { { 305, 77, 6, "Phone" }, // the program's name, in a type no TIFF standard has
+        { { 305, 77, 6, QByteArray("Phone", 6) }, // the program's name, in a type no TIFF standard has
             { 50000, 99, 4000, QByteArray("\xF0\xFF\xFF\x7F", 4) } }); // where it "lies" is past the file
     const QByteArray bigTiff = tiff(small, true);
 
@@ -127,6 +127,8 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
         QByteArray bytes;
         const char* format;
         QImage shown; // null: refused
+        const char* fault = "is damaged"; // when refused
+        qint64 grownTo = 0; // when set, the file is made this long (a hole after the bytes)
     };
     const Case cases[] = {
         { "a phone's motion photo", plain + tail, "JPEG", QImage::fromData(plain) },
@@ -144,11 +146,16 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
         { "a PNG cut inside its picture", png.left(png.size() / 2), "PNG", {} },
         { "a TIFF with fields of types it does not know cut in its pixels", oddTiff.left(100), "TIFF", {} },
         { "a BigTIFF cut in its directory", bigTiff.left(bigTiff.size() - 4), "TIFF", {} },
+        { "a motion photo past the largest file read", plain + tail, "JPEG", {}, "is too large",
+            PictureLoader::kMaxBytes + 1 },
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QByteArray("picture " + QByteArray::number(++n)).constData(), c.bytes);
+        if (c.grownTo > 0) {
+            ASSERT_TRUE(QFile::resize(path, c.grownTo));
+        }
         testing::internal::CaptureStderr();
         const bool can = PictureLoader::CanLoad(path);
         const QImage loaded = PictureLoader::Load(path);
@@ -158,7 +165,7 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
         if (c.shown.isNull()) {
             EXPECT_FALSE(can);
             EXPECT_TRUE(loaded.isNull());
-            EXPECT_EQ(whole.fault, QStringLiteral("is damaged"));
+            EXPECT_EQ(whole.fault.toStdString(), c.fault);
             EXPECT_TRUE(whole.image.isNull());
             continue;
         }
