@@ -61,7 +61,6 @@ public:
     {
         if (at < 0 || n < 0 || at > m_size || n > m_size - at || !m_file.seek(at))
             return std::nullopt;
-        m_block.clear();
         QByteArray read = m_file.read(n);
         if (read.size() != n)
             return std::nullopt;
