@@ -1,5 +1,6 @@
 #include "pictures/picture_loader.h"
 
+#include "pictures/picture_extent.h"
 #include "services/file_helpers.h"
 
 #include <QFile>
@@ -9,8 +10,10 @@
 #include <QList>
 #include <QPainter>
 
-#include <algorithm>
-#include <array>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -28,100 +31,28 @@ bool knownFormat(const QByteArray& format)
     return formats.contains(format);
 }
 
-// Exactly n bytes of file from offset at, or nothing.
-std::optional<QByteArray> bytesAt(QFile& file, qint64 at, qint64 n)
+// The TIFF decoder (libtiff, under Qt's plugin) writes its warnings and
+// errors straight to standard error, even for a field it merely does not
+// know in a picture it reads well; what it cannot read comes back as a read
+// error all the same. Its handlers are emptied once, in the copy of the
+// library the plugin has loaded (called after the plugin has told a TIFF).
+void quietTiffDecoder()
 {
-    if (at < 0 || n < 0 || at + n > file.size() || !file.seek(at))
-        return std::nullopt;
-    QByteArray bytes = file.read(n);
-    if (bytes.size() != n)
-        return std::nullopt;
-    return bytes;
-}
-
-// Whether a TIFF file holds all it points to: its header, its first
-// directory, every value kept outside the directory and every strip or tile
-// of pixels lie within the file.
-bool tiffIsWhole(QFile& file)
-{
-    const qint64 size = file.size();
-    const std::optional<QByteArray> header = bytesAt(file, 0, 8);
-    if (!header)
-        return false;
-    const bool little = header->startsWith(QByteArray("II*\0", 4));
-    if (!little && !header->startsWith(QByteArray("MM\0*", 4)))
-        return false;
-    const auto number = [little](const QByteArray& data, qint64 at, int bytes) {
-        quint32 v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = (v << 8) | static_cast<quint8>(data[static_cast<qsizetype>(at + (little ? bytes - 1 - i : i))]);
-        return v;
-    };
-    const qint64 directory = number(*header, 4, 4);
-    const std::optional<QByteArray> count = bytesAt(file, directory, 2);
-    if (!count)
-        return false;
-    const qint64 entries = number(*count, 0, 2);
-    const std::optional<QByteArray> table = bytesAt(file, directory + 2, 12 * entries + 4);
-    if (!table)
-        return false;
-    // Bytes per value of the field types 1 to 12.
-    constexpr std::array<int, 13> kTypeBytes { 0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8 };
-    // More pieces than a picture within the limits can be cut into is no picture of ours.
-    constexpr qint64 kMostPieces = 1 << 20;
-    QList<qint64> offsets, counts;
-    for (qint64 e = 0; e < entries; ++e) {
-        const qint64 at = 12 * e;
-        const quint32 tag = number(*table, at, 2), type = number(*table, at + 2, 2), n = number(*table, at + 4, 4);
-        if (type == 0 || type >= kTypeBytes.size())
-            return false;
-        const int bytes = kTypeBytes[type];
-        const qint64 length = qint64(n) * bytes;
-        // Values of four bytes or fewer are kept in the entry itself.
-        const bool inEntry = length <= 4;
-        const qint64 values = inEntry ? 0 : qint64(number(*table, at + 8, 4));
-        if (!inEntry && values + length > size)
-            return false;
-        const bool piece = tag == 273 || tag == 324; // strip or tile offsets
-        if (!piece && tag != 279 && tag != 325) // strip or tile byte counts
-            continue;
-        if ((bytes != 2 && bytes != 4) || n > kMostPieces)
-            return false;
-        const std::optional<QByteArray> list
-            = inEntry ? std::optional<QByteArray>(table->mid(at + 8, 4)) : bytesAt(file, values, length);
-        if (!list)
-            return false;
-        QList<qint64>& into = piece ? offsets : counts;
-        for (quint32 i = 0; i < n; ++i)
-            into.append(number(*list, qint64(i) * bytes, bytes));
-    }
-    if (offsets.isEmpty() || offsets.size() != counts.size())
-        return false;
-    for (qsizetype i = 0; i < offsets.size(); ++i)
-        if (offsets[i] + counts[i] > size)
-            return false;
-    return true;
-}
-
-// Whether the file has its end where its format puts it: the decoders fill a
-// file cut short with grey and call it read. Inside JPEG's coded data 0xFF
-// is always followed by 0x00 or a restart marker, so an end marker near the
-// tail is the real one; a PNG's last 12 bytes are its empty IEND chunk (the
-// decoder complains of anything after it); a TIFF's pieces lie anywhere in
-// the file.
-bool hasItsEnd(QFile& file, const QByteArray& format)
-{
-    if (format == "tiff")
-        return tiffIsWhole(file);
-    const qint64 tail = std::min<qint64>(file.size(), 4096);
-    const std::optional<QByteArray> end = bytesAt(file, file.size() - tail, tail);
-    if (!end)
-        return false;
-    if (format == "jpeg")
-        return end->contains("\xFF\xD9");
-    if (format == "png")
-        return end->size() >= 12 && end->right(12).startsWith(QByteArray("\0\0\0\0IEND", 8));
-    return true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char* name : { "libtiff.so.6", "libtiff.so.5" }) {
+            void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+            if (library == nullptr)
+                continue;
+            using Handler = void (*)(const char* module, const char* format, va_list);
+            using SetHandler = Handler (*)(Handler);
+            for (const char* setter : { "TIFFSetWarningHandler", "TIFFSetErrorHandler" })
+                if (const auto set = reinterpret_cast<SetHandler>(dlsym(library, setter)))
+                    set(nullptr);
+            // Only our own hold on it: the plugin keeps the library loaded.
+            dlclose(library);
+        }
+    });
 }
 
 // A picture file opened and checked, ready to decode.
@@ -129,6 +60,7 @@ struct Checked {
     QFile file;
     QImageReader reader;
     QSize own;
+    qint64 end = 0; // where the picture ends in the file; anything after it is no part of it
     Fault fault = Fault::None;
 
     // wanted: the format the file must be in ("PNG"), or null for any we read.
@@ -149,11 +81,16 @@ struct Checked {
         if (fault != Fault::None)
             return;
         const QByteArray found = QImageReader::imageFormat(&file);
-        if (!knownFormat(found) || (wanted != nullptr && found != format) || !hasItsEnd(file, found)
-            || !file.seek(0)) {
+        const std::optional<qint64> pictureEnd
+            = knownFormat(found) && (wanted == nullptr || found == format) ? PictureExtent::End(file, found)
+                                                                           : std::nullopt;
+        if (!pictureEnd || !file.seek(0)) {
             fault = Fault::Damaged;
             return;
         }
+        end = *pictureEnd;
+        if (found == "tiff")
+            quietTiffDecoder();
         reader.setDevice(&file);
         reader.setFormat(found);
         reader.setAutoTransform(true);
@@ -266,11 +203,11 @@ QByteArray JpegBytes(const QString& path, QString* error)
     QByteArray bytes;
     if (checked.fault == Fault::None && checked.file.seek(0)) {
         try {
-            bytes = checked.file.readAll();
+            bytes = checked.file.read(checked.end);
         } catch (const std::bad_alloc&) {
             checked.fault = Fault::TooLarge;
         }
-        if (checked.fault == Fault::None && bytes.size() != checked.file.size()) {
+        if (checked.fault == Fault::None && bytes.size() != checked.end) {
             bytes.clear();
             checked.fault = Fault::Unreadable;
         }

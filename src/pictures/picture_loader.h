@@ -12,10 +12,11 @@
 // with (the chimes' tubes, the record key). Outside files may be anything,
 // so every read goes through the same checks before anything is decoded:
 // a regular file (a FIFO, a device or a folder under a picture's name never
-// blocks), a format we read told by its content, the file's end where its
-// format says it lies (a copy or an install broken off is refused, so the
-// decoder never fills it in with grey or prints a complaint of its own), and
-// the size limits. A large picture is decoded straight to about the size it
+// blocks), a format we read told by its content, the picture whole within
+// the file, as its format's own structure has it (a copy or an install
+// broken off is refused, so the decoder never fills it in with grey or
+// prints a complaint of its own; what follows a picture's end, as a phone's
+// motion photo carries its video, is passed over), and the size limits. A large picture is decoded straight to about the size it
 // is shown at, so a big file never sits whole in memory. Any thread.
 namespace PictureLoader {
 
@@ -34,7 +35,7 @@ QImage Load(const QString& path, QSize fitInto = {}, QSize* size = nullptr);
 // (read from the header), proportions kept or not; at its own size when
 // that is no smaller in both directions.
 QImage LoadScaled(const QString& path, const std::function<QSize(QSize own)>& readSize, QSize* size = nullptr);
-// Whether Load may give the picture at path, from its header and its end
+// Whether Load may give the picture at path, from its header and its structure
 // alone: a regular file in a format we read, whole, within the limits.
 // Nothing is decoded.
 bool CanLoad(const QString& path);
@@ -52,8 +53,9 @@ struct Picture {
 // size.
 Picture ReadWhole(const QString& path, const char* format);
 
-// The bytes of the JPEG file at path, as they are, after the same checks
-// (the picture store copies a JPEG without decoding it again); empty, with
+// The bytes of the JPEG picture at path, as they are, from the file's start
+// to the picture's end, after the same checks (the picture store copies a
+// JPEG without decoding it again, and without what follows it); empty, with
 // why in *error, when it does not pass them.
 QByteArray JpegBytes(const QString& path, QString* error = nullptr);
 

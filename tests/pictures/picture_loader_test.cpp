@@ -1,5 +1,7 @@
 #include "pictures/picture_loader.h"
 
+#include "../captured_stderr.h"
+#include "../everyday_pictures.h"
 #include "../oversized_pictures.h"
 
 #include <QBuffer>
@@ -91,6 +93,90 @@ TEST_F(PictureLoaderTest, RefusesWhatCannotBeShown)
     }
 }
 
+// Pictures as cameras, phones and other programs write them are read to
+// the picture's own end, whatever follows it, and drawn as they are; the
+// same pictures cut short are refused. Not a line on the console either way.
+TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
+{
+    using namespace EverydayPictures;
+    const QImage photo = EverydayPictures::photo();
+    const QImage small = EverydayPictures::photo({ 64, 48 });
+    const QByteArray plain = EverydayPictures::encoded(photo, "JPEG");
+    const QByteArray progressive = EverydayPictures::encoded(photo, "JPEG", true);
+    ASSERT_GT(marker(progressive, 0xDA, 2), 0) << "several scans";
+    const QByteArray restarted = restartedJpeg({ Qt::red, Qt::blue, Qt::green });
+    ASSERT_FALSE(restarted.isEmpty());
+    const QImage restartedShown = QImage::fromData(restarted);
+    ASSERT_EQ(restartedShown.width(), 3 * restartedShown.height());
+    for (int block = 0; block < 3; ++block)
+        ASSERT_TRUE(near(restartedShown.pixelColor((2 * block + 1) * restartedShown.width() / 6, 2),
+            std::vector<QColor> { Qt::red, Qt::blue, Qt::green }[size_t(block)]));
+    const QByteArray thumbnailed = withThumbnail(EverydayPictures::encoded(small, "JPEG"));
+    const QByteArray tail = motionPhotoTail();
+    const QByteArray png = EverydayPictures::encoded(photo, "PNG");
+    QByteArray after(5000, '\0');
+    for (qsizetype i = 0; i < after.size(); ++i)
+        after[i] = char(i * 37);
+    const QByteArray oddTiff = tiff(small, false,
+        { { 305, 77, 6, QByteArray("Phone", 6) }, // the program's name, in a type no TIFF standard has
+            { 50000, 99, 4000, QByteArray("\xF0\xFF\xFF\x7F", 4) } }); // where it "lies" is past the file
+    const QByteArray bigTiff = tiff(small, true);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* format;
+        QImage shown; // null: refused
+        const char* fault = "is damaged"; // when refused
+        qint64 grownTo = 0; // when set, the file is made this long (a hole after the bytes)
+    };
+    const Case cases[] = {
+        { "a phone's motion photo", plain + tail, "JPEG", QImage::fromData(plain) },
+        { "a progressive motion photo", progressive + tail, "JPEG", QImage::fromData(progressive) },
+        { "a JPEG with restart markers", restarted + tail, "JPEG", restartedShown },
+        { "a camera's JPEG with a thumbnail", thumbnailed, "JPEG", QImage::fromData(thumbnailed) },
+        { "a PNG with 5000 bytes after its end", png + after, "PNG", photo },
+        { "a TIFF with fields of types it does not know", oddTiff, "TIFF", small },
+        { "a BigTIFF", bigTiff, "TIFF", small },
+        { "a motion photo cut inside its picture", (plain + tail).left(plain.size() / 2), "JPEG", {} },
+        { "a progressive JPEG cut between its scans", progressive.left(marker(progressive, 0xDA, 2)), "JPEG", {} },
+        { "a JPEG with restart markers cut after one",
+            restarted.left(marker(restarted, 0xD0, 0, marker(restarted, 0xDA)) + 2), "JPEG", {} },
+        { "a camera's JPEG cut inside its picture", thumbnailed.left(marker(thumbnailed, 0xDA, 1) + 100), "JPEG", {} },
+        { "a PNG cut inside its picture", png.left(png.size() / 2), "PNG", {} },
+        { "a TIFF with fields of types it does not know cut in its pixels", oddTiff.left(100), "TIFF", {} },
+        { "a BigTIFF cut in its directory", bigTiff.left(bigTiff.size() - 4), "TIFF", {} },
+        { "a motion photo past the largest file read", plain + tail, "JPEG", {}, "is too large",
+            PictureLoader::kMaxBytes + 1 },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QByteArray("picture " + QByteArray::number(++n)).constData(), c.bytes);
+        if (c.grownTo > 0) {
+            ASSERT_TRUE(QFile::resize(path, c.grownTo));
+        }
+        testing::internal::CaptureStderr();
+        const bool can = PictureLoader::CanLoad(path);
+        const QImage loaded = PictureLoader::Load(path);
+        const PictureLoader::Picture whole = PictureLoader::ReadWhole(path, c.format);
+        const std::vector<std::string> said = capturedStderrLines();
+        EXPECT_TRUE(said.empty()) << said.front();
+        if (c.shown.isNull()) {
+            EXPECT_FALSE(can);
+            EXPECT_TRUE(loaded.isNull());
+            EXPECT_EQ(whole.fault.toStdString(), c.fault);
+            EXPECT_TRUE(whole.image.isNull());
+            continue;
+        }
+        const QImage shown = c.shown.convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(can);
+        EXPECT_TRUE(whole.fault.isEmpty()) << whole.fault.toStdString();
+        EXPECT_TRUE(loaded.convertToFormat(QImage::Format_RGB32) == shown);
+        EXPECT_TRUE(whole.image.convertToFormat(QImage::Format_RGB32) == shown);
+    }
+}
+
 // An installed picture is read whole or not at all, and whatever stands
 // under its name (nothing, a folder, a FIFO no one writes to, bytes that are
 // no picture, a copy broken off, a header claiming more than is ever read)
@@ -120,7 +206,7 @@ TEST(PictureLoaderWholeTest, ReadsAWholePictureAndNamesWhatIsWrongWithAnyOther)
         { "not a picture", "PNG", Under::Bytes, QByteArray("hello, not a picture"), "is damaged" },
         { "cut short", "PNG", Under::Bytes, whole.left(whole.size() / 2), "is damaged" },
         { "cut in its last check sum", "PNG", Under::Bytes, whole.left(whole.size() - 2), "is damaged" },
-        { "bytes left after its end", "PNG", Under::Bytes, whole + "trailing", "is damaged" },
+        { "bytes left after its end", "PNG", Under::Bytes, whole + "trailing", "" },
         // Ends as a PNG does, yet is none.
         { "garbled", "PNG", Under::Bytes, QByteArray(40, 'x') + whole.right(12), "is damaged" },
         { "another format than its own", "PNG", Under::Bytes, encoded(red, "BMP"), "is damaged" },

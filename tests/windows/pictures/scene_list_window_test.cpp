@@ -21,6 +21,8 @@
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
 
+#include "../../captured_stderr.h"
+#include "../../everyday_pictures.h"
 #include "../../modal_file_dialog.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -657,6 +660,73 @@ TEST_F(SceneListWindowTest, TheAddDialogOpensAgainInTheFolderJustUsed)
     }
     EXPECT_EQ(openedIn.join(u'\n').toStdString(), QStringList({ used, used }).join(u'\n').toStdString());
     EXPECT_EQ(Pictures::SceneCount, 1);
+}
+
+// Pictures as phones, cameras and other programs write them come in through
+// "Add Picture File(s)" and are stored as they are shown (a motion photo
+// without its video); only the copy cut short is listed as not added, and
+// nothing is said on the console.
+TEST_F(SceneListWindowTest, PicturesPeopleHaveAreAddedAndOneCutShortIsListed)
+{
+    using namespace EverydayPictures;
+    QTemporaryDir phone;
+    const QImage photo = EverydayPictures::photo();
+    const QByteArray jpeg = EverydayPictures::encoded(photo, "JPEG");
+    const QByteArray png = EverydayPictures::encoded(photo, "PNG");
+    const std::map<QString, QByteArray> files {
+        { QStringLiteral("motion.jpg"), jpeg + motionPhotoTail() },
+        { QStringLiteral("after its end.png"), png + QByteArray(5000, '\x55') },
+        { QStringLiteral("odd field.tif"),
+            tiff(photo, false, { { 50000, 99, 4000, QByteArray("\xF0\xFF\xFF\x7F", 4) } }) },
+        { QStringLiteral("big.tif"), tiff(photo, true) },
+        { QStringLiteral("cut.jpg"), (jpeg + motionPhotoTail()).left(jpeg.size() / 2) },
+    };
+    QStringList typed;
+    for (const auto& [name, bytes] : files) {
+        QFile file(phone.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        typed << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    makePictures({}, 0);
+    open();
+    AddPicWindow& w = *m_importer;
+    QSignalSpy finished(&w, &AddPicWindow::runFinished);
+    testing::internal::CaptureStderr();
+    whileFileDialogShows(
+        [this] {
+            QTest::mouseClick(list().AddRemoveScenesButton, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(11, 11));
+        },
+        [&](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Picture File(s)"));
+            dialog.setDirectory(phone.path());
+            auto* names = dialog.findChild<QLineEdit*>("fileNameEdit");
+            names->setText(typed.join(QLatin1Char(' ')));
+            QTest::keyClick(names, Qt::Key_Return);
+        });
+    const bool ended = finished.wait(30000);
+    const std::vector<std::string> said = capturedStderrLines();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_EQ(w.InvalidFileList->toPlainText().toStdString(), "cut.jpg");
+    EXPECT_EQ(w.NumPicsAdded->text(), QStringLiteral("4"));
+    ASSERT_EQ(Pictures::SceneCount, 4);
+    QStringList titles;
+    for (int n = 1; n <= 4; ++n) {
+        const QString title = Pictures::SceneTitle.value(n);
+        SCOPED_TRACE(title.toStdString());
+        titles << title;
+        const QString stored = m_dir.filePath(QStringLiteral("Scene%1").arg(n));
+        const QImage shown(stored);
+        ASSERT_EQ(shown.size(), photo.size());
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(near(shown.pixelColor(quarterMiddle(photo.size(), q)), quarterColour(q))) << q;
+        if (title == QStringLiteral("Motion")) {
+            EXPECT_LT(QFileInfo(stored).size(), jpeg.size() + 1024) << "the video is no part of the picture";
+        }
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList { "After Its End", "Big", "Motion", "Odd Field" }));
 }
 
 // Low disk stops the run; the window tells it, once, in a box of its own.
