@@ -53,6 +53,9 @@ packages=(
   # program started from it and handed a mood file as GNOME's launcher does
   # (gio); `cmake --install` updates the desktop's file types with both.
   desktop-file-utils libglib2.0-bin shared-mime-info
+  # The help pages are made from the user guide at build time, by Debian's
+  # Python-Markdown (with its attr_list and toc extensions for the anchors).
+  python3-markdown
 )
 
 missing=()

@@ -1,3 +1,5 @@
+#include "help_book.h"
+#include "state/window_helpers.h"
 #include "x11/program_on_x_server.h"
 
 #include <QDateTime>
@@ -14,7 +16,8 @@
 // outside the checkout, then started from there with the build folder and
 // the checkout out of its sight (a mount namespace of its own lays empty
 // folders over both where the system allows one): it plays, opens Chimes
-// with its pictures and Help with its pages, and its windows carry the
+// with its pictures and Help with its pages (Chimes' own Help at its
+// place in them), and its windows carry the
 // desktop entry's icon and window class. The desktop starts it as GNOME
 // does, through the installed entry (GLib's launcher): again while it runs,
 // which shows the hidden main window, and with a mood file, which the
@@ -257,6 +260,20 @@ TEST_F(InstalledProgramTest, RunsFromItsPrefixAloneAndTheDesktopStartsItAndHands
     const QStringList data = filesUnder(prefix + QStringLiteral("/share/glimwaver"));
     for (const QString& file : filesUnder(build + QStringLiteral("/share/glimwaver")))
         EXPECT_TRUE(data.contains(file)) << file.toStdString() << " is not installed";
+    // Every page and anchor a Help command can ask for, installed.
+    const QString book = prefix + QStringLiteral("/share/glimwaver/help/") + WindowHelpers::kHelpBook;
+    for (int topic = 0; topic <= WindowHelpers::kLastHelpTopic; ++topic) {
+        const QStringList& anchors = WindowHelpers::helpTopic(topic).anchors;
+        for (int position = 0; position < int(anchors.size()); ++position) {
+            const QString page = book + u'/' + WindowHelpers::HelpPlaceFor(topic, position).page;
+            ASSERT_TRUE(QFileInfo(page).isFile()) << page.toStdString() << " is not installed";
+            if (!anchors[position].isEmpty()) {
+                EXPECT_TRUE(HelpBook::elementIds(page).contains(anchors[position]))
+                    << page.toStdString() << " has no element " << anchors[position].toStdString();
+            }
+        }
+    }
+
     // The polkit action names the helper where it was installed.
     QFile action(prefix + QStringLiteral("/share/polkit-1/actions/io.glimwaver.wakealarm.policy"));
     ASSERT_TRUE(action.open(QIODevice::ReadOnly));
@@ -304,17 +321,44 @@ TEST_F(InstalledProgramTest, RunsFromItsPrefixAloneAndTheDesktopStartsItAndHands
         EXPECT_LE(farthest(*at48, installedIcon), 2);
     }
 
-    // Help opens its page from the installed pages.
-    press(main, QStringLiteral("ctrl+question"));
+    // Help opens its page from the installed pages; the address the
+    // browser is asked for names a page there, and the element the
+    // browser scrolls to.
     QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(home.filePath("opened")) && waited.elapsed() < kWindowMs)
-        QThread::msleep(100);
-    QFile opened(home.filePath("opened"));
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << "Help opened nothing\n" << state();
-    const QString page = QUrl(QString::fromUtf8(opened.readAll()).trimmed()).toLocalFile();
+    const auto nextOpened = [&](qsizetype before) {
+        waited.restart();
+        QStringList lines;
+        do {
+            QFile opened(home.filePath("opened"));
+            if (opened.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(opened.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            if (lines.size() > before)
+                return QUrl(lines.last());
+            QThread::msleep(100);
+        } while (waited.elapsed() < kWindowMs);
+        return QUrl();
+    };
+    press(main, QStringLiteral("ctrl+question"));
+    const QUrl asked = nextOpened(0);
+    ASSERT_FALSE(asked.isEmpty()) << "Help opened nothing\n" << state();
+    const QString page = asked.toLocalFile();
     EXPECT_TRUE(page.startsWith(prefix + QStringLiteral("/share/glimwaver/help/"))) << page.toStdString();
     EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+
+    // Chimes' right-click menu, Help: its page, at its place.
+    xdotool({ QStringLiteral("mousemove"), QString::number(chimes->content.center().x()),
+        QString::number(chimes->content.center().y()), QStringLiteral("click"), QStringLiteral("3") });
+    ASSERT_TRUE(server->contextMenuShown(kWindowMs)) << "Chimes' menu did not open\n" << state();
+    xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return") });
+    const QUrl chimesHelp = nextOpened(1);
+    ASSERT_FALSE(chimesHelp.isEmpty()) << "Chimes' Help opened nothing\n" << state();
+    const QString chimesPage = chimesHelp.toLocalFile();
+    EXPECT_TRUE(chimesPage.startsWith(prefix + QStringLiteral("/share/glimwaver/help/")))
+        << chimesPage.toStdString();
+    ASSERT_TRUE(QFileInfo(chimesPage).isFile()) << chimesHelp.toString().toStdString();
+    ASSERT_TRUE(chimesHelp.hasFragment()) << chimesHelp.toString().toStdString();
+    EXPECT_TRUE(HelpBook::elementIds(chimesPage).contains(chimesHelp.fragment()))
+        << chimesHelp.toString().toStdString();
 
     // Started from the desktop while it runs: the hidden main window shows
     // again, and no second program starts.

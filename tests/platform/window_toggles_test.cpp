@@ -1,3 +1,4 @@
+#include "../help_book.h"
 #include "engine/sound_switches.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
@@ -9,6 +10,8 @@
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSplitter>
 #include <QUrl>
 #include <QWidget>
@@ -98,6 +101,73 @@ TEST_F(WindowTogglesTest, HelpOpensThePageAtItsAnchor)
     EXPECT_EQ(opened.last().fragment(), QStringLiteral("Basics"));
     EXPECT_EQ(WindowHelpers::HelpTopicNum, 7);
     EXPECT_EQ(WindowHelpers::HelpTextPos, 0);
+}
+
+// Every place a Help command can open, in the book the build made beside
+// the program: the page is there, and so is the element its anchor names,
+// where the browser scrolls to.
+TEST_F(WindowTogglesTest, EveryHelpTopicAndAnchorOpensAPageAtThatElement)
+{
+    for (int topic = 0; topic <= WindowHelpers::kLastHelpTopic; ++topic) {
+        const int anchors = int(WindowHelpers::helpTopic(topic).anchors.size());
+        for (int position = 0; position < anchors; ++position) {
+            SCOPED_TRACE(testing::Message() << "topic " << topic << ", anchor " << position);
+            opened.clear();
+            callForHelp(topic, position);
+            ASSERT_EQ(opened.size(), 1);
+            const QString page = opened[0].toLocalFile();
+            ASSERT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+            if (WindowHelpers::helpTopic(topic).anchors[position].isEmpty())
+                continue;
+            ASSERT_TRUE(opened[0].hasFragment());
+            EXPECT_TRUE(HelpBook::elementIds(page).contains(opened[0].fragment()))
+                << page.toStdString() << " has no element " << opened[0].fragment().toStdString();
+        }
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+// The book reads in a browser with no network: its pages load nothing from
+// elsewhere, each link between them leads to a page and an element of it,
+// each picture is beside them, and the start page links every page.
+TEST_F(WindowTogglesTest, TheHelpBookIsWholeInItsFolderAndItsStartPageLinksEveryPage)
+{
+    callForHelp(0, 0);
+    ASSERT_EQ(opened.size(), 1);
+    const QFileInfo start(opened[0].toLocalFile());
+    ASSERT_TRUE(start.isFile()) << start.filePath().toStdString();
+    const QDir book = start.dir();
+    const QStringList pages = book.entryList({ QStringLiteral("*.html") }, QDir::Files);
+    ASSERT_GE(pages.size(), 15) << book.path().toStdString();
+    for (const QString& name : pages) {
+        SCOPED_TRACE(name.toStdString());
+        const QString page = book.filePath(name);
+        const QString text = HelpBook::text(page);
+        EXPECT_FALSE(text.contains(QLatin1String("<script"))) << "a script";
+        EXPECT_FALSE(text.contains(QLatin1String("<link"))) << "a style sheet of its own";
+        for (const QString& source : HelpBook::attributes(page, QStringLiteral("src"))) {
+            EXPECT_TRUE(QUrl(source).isRelative() && QFileInfo(book.filePath(QUrl(source).path())).isFile())
+                << source.toStdString();
+        }
+        for (const QString& href : HelpBook::attributes(page, QStringLiteral("href"))) {
+            const QUrl link(href);
+            if (link.scheme() == QLatin1String("https") || link.scheme() == QLatin1String("http"))
+                continue;
+            ASSERT_TRUE(link.isRelative()) << href.toStdString();
+            const QString target = link.path().isEmpty() ? page : book.filePath(link.path());
+            ASSERT_TRUE(QFileInfo(target).isFile()) << href.toStdString();
+            if (link.hasFragment()) {
+                EXPECT_TRUE(HelpBook::elementIds(target).contains(link.fragment())) << href.toStdString();
+            }
+        }
+    }
+    const QStringList linked = HelpBook::attributes(start.filePath(), QStringLiteral("href"));
+    for (const QString& name : pages) {
+        if (name != start.fileName()) {
+            EXPECT_TRUE(linked.contains(QString::fromLatin1(QUrl::toPercentEncoding(name))))
+                << "the start page does not link " << name.toStdString();
+        }
+    }
 }
 
 TEST_F(WindowTogglesTest, EditMoodsStartsAClosedEditor)

@@ -593,8 +593,19 @@ public:
     // menu's window type, as a desktop's tools read it), waited for.
     bool menuShown(int ms) const
     {
-        const xcb_atom_t menuTypes[]
-            = { atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"), atom("_NET_WM_WINDOW_TYPE_POPUP_MENU") };
+        return popupShown(
+            { atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"), atom("_NET_WM_WINDOW_TYPE_POPUP_MENU") }, ms);
+    }
+    // The same for a window's right-click menu, which Qt opens as a pop-up
+    // of the normal window type.
+    bool contextMenuShown(int ms) const
+    {
+        return popupShown({ atom("_NET_WM_WINDOW_TYPE_POPUP_MENU"), atom("_NET_WM_WINDOW_TYPE_NORMAL") }, ms);
+    }
+    // A pop-up window (one the window manager leaves alone) of one of these
+    // window types, shown, waited for.
+    bool popupShown(const std::vector<xcb_atom_t>& menuTypes, int ms) const
+    {
         QElapsedTimer waited;
         waited.start();
         do {
@@ -617,8 +628,7 @@ public:
                 const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
                 const int n = xcb_get_property_value_length(type.get()) / int(sizeof(xcb_atom_t));
                 if (std::none_of(types, types + n, [&menuTypes](xcb_atom_t t) {
-                        return std::find(std::begin(menuTypes), std::end(menuTypes), t)
-                            != std::end(menuTypes);
+                        return std::find(menuTypes.begin(), menuTypes.end(), t) != menuTypes.end();
                     }))
                     continue;
                 return true;
