@@ -1,11 +1,9 @@
 # Run by `cmake --install` (share/CMakeLists.txt): installs GW_TEMPLATE as
 # GW_DESTINATION/GW_NAME under the prefix given to that install, with the
-# installed program's and wake-alarm helper's paths written in: @GW_EXEC@,
-# the program as a desktop entry's Exec key quotes it, and the helper's
-# place in the polkit action (the path the action names for `make run`'s
-# helper, GLIMWAVER_WAKE_HELPER_PATH's default, replaced).
+# installed program's path written in: @GW_EXEC@, the program as a desktop
+# entry's Exec key quotes it. (The wake-alarm helper's polkit action has its
+# own writer, cmake/GwWakeAction.cmake.)
 set(program "${CMAKE_INSTALL_PREFIX}/bin/glimwaver")
-set(helper "${CMAKE_INSTALL_PREFIX}/libexec/glimwaver/glimwaver-wakealarm")
 
 # A desktop entry's Exec key: an argument holding a reserved
 # character is quoted, with `"`, "`", "$" and "\" escaped by a backslash
@@ -18,13 +16,8 @@ if(exec MATCHES "[^A-Za-z0-9_./+,:=@%-]")
 endif()
 string(REPLACE "\\" "\\\\" exec "${exec}")
 
-set(xmlHelper "${helper}")
-string(REPLACE "&" "&amp;" xmlHelper "${xmlHelper}")
-string(REPLACE "<" "&lt;" xmlHelper "${xmlHelper}")
-
 file(READ "${GW_TEMPLATE}" text)
 string(REPLACE "@GW_EXEC@" "${exec}" text "${text}")
-string(REPLACE "/usr/local/libexec/glimwaver/glimwaver-wakealarm" "${xmlHelper}" text "${text}")
 set(written "${GW_WORK_DIR}/${GW_NAME}")
 file(WRITE "${written}" "${text}")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${GW_DESTINATION}" TYPE FILE FILES "${written}")

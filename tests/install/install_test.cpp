@@ -8,9 +8,13 @@
 #include <QImageReader>
 #include <QMap>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program as `cmake --install` installs it, into a temporary prefix
 // outside the checkout, then started from there with the build folder and
@@ -21,11 +25,101 @@
 // desktop entry's icon and window class. The desktop starts it as GNOME
 // does, through the installed entry (GLib's launcher): again while it runs,
 // which shows the hidden main window, and with a mood file, which the
-// running program opens. ctest gives the build and source folders.
-#ifdef GLIMWAVER_HAVE_XCB
+// running program opens. A package's install, into a staging folder, puts
+// the wake-alarm helper's polkit action where polkit reads it. ctest gives
+// the build and source folders.
 namespace {
 
 constexpr int kToolMs = 120000;
+
+struct Ran {
+    int status = -1;
+    QString output;
+};
+
+Ran run(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Ran ran;
+    if (!process.waitForFinished(kToolMs)) {
+        process.kill();
+        process.waitForFinished();
+        ran.output = QStringLiteral("%1 did not end").arg(program);
+        return ran;
+    }
+    ran.output = QString::fromUtf8(process.readAll());
+    ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ran;
+}
+
+// polkit's own folder of actions, the only one it reads, and our action's
+// file there.
+const char* const kPolkitActions = "/usr/share/polkit-1/actions";
+const char* const kWakeActionFile = "io.glimwaver.wakealarm.policy";
+
+// The program a polkit action lets pkexec run, read as polkit reads it:
+// its exec.path annotation. Empty when there is none or no file.
+QString actionProgram(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("annotate")
+            && xml.attributes().value(QLatin1String("key")) == QLatin1String("org.freedesktop.policykit.exec.path"))
+            return xml.readElementText();
+    }
+    return {};
+}
+
+// A package is built with the prefix /usr (or the default, /usr/local) into
+// a staging folder, DESTDIR: the wake-alarm action lands where polkit will
+// read it once the package is installed, naming the helper where the
+// package puts it, the path an installed program hands pkexec; and the
+// install asks nobody to copy it anywhere.
+TEST(PackagedInstallTest, PutsTheWakeActionWherePolkitReadsItNamingTheInstalledHelper)
+{
+    const QString build = QDir::cleanPath(qEnvironmentVariable("GW_BUILD_DIR"));
+    ASSERT_TRUE(QFileInfo(build).isDir()) << "ctest names the build folder (GW_BUILD_DIR)";
+    for (const QString& prefix : { QStringLiteral("/usr"), QStringLiteral("/usr/local") }) {
+        SCOPED_TRACE(prefix.toStdString());
+        QTemporaryDir stage;
+        ASSERT_TRUE(stage.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DESTDIR"), stage.path());
+        const Ran install = run(qEnvironmentVariable("GW_CMAKE", QStringLiteral("cmake")),
+            { QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix }, env);
+        ASSERT_EQ(install.status, 0) << install.output.toStdString();
+
+        const QString helper = prefix + QStringLiteral("/libexec/glimwaver/glimwaver-wakealarm");
+        EXPECT_TRUE(QFileInfo(stage.path() + helper).isExecutable()) << helper.toStdString();
+        const QString action = QStringLiteral("%1/%2").arg(QLatin1String(kPolkitActions), QLatin1String(kWakeActionFile));
+        EXPECT_EQ(actionProgram(stage.path() + action).toStdString(), helper.toStdString());
+        // That one action and no other copy of it.
+        QStringList actions;
+        QDirIterator it(stage.path(), { QStringLiteral("*.policy") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            actions << it.next().mid(stage.path().size());
+        EXPECT_EQ(actions.join(u' ').toStdString(), action.toStdString());
+        for (const QString& line : install.output.split(u'\n')) {
+            if (line.contains(QLatin1String("polkit"))) {
+                EXPECT_TRUE(line.startsWith(QLatin1String("-- Installing: ")) || line.startsWith(QLatin1String("-- Up-to-date: ")))
+                    << line.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+
+#ifdef GLIMWAVER_HAVE_XCB
+namespace {
 
 // The keys of a desktop entry's main group.
 QMap<QString, QString> desktopEntry(const QString& path)
@@ -54,30 +148,6 @@ QStringList filesUnder(const QString& folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-struct Ran {
-    int status = -1;
-    QString output;
-};
-
-Ran run(const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    Ran ran;
-    if (!process.waitForFinished(kToolMs)) {
-        process.kill();
-        process.waitForFinished();
-        ran.output = QStringLiteral("%1 did not end").arg(program);
-        return ran;
-    }
-    ran.output = QString::fromUtf8(process.readAll());
-    ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return ran;
 }
 
 // A property of a window as a desktop's dock reads it, on a connection of
@@ -192,12 +262,17 @@ protected:
     void launch(QProcess& process) override
     {
         process.setWorkingDirectory(home.path());
+        if (!systemBus.isEmpty()) {
+            QProcessEnvironment env = process.processEnvironment();
+            env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
+            process.setProcessEnvironment(env);
+        }
         if (hiding.isEmpty()) {
             process.start(installed());
             return;
         }
         process.start(QStringLiteral("unshare"),
-            hiding + QStringList { QStringLiteral("sh"), QStringLiteral("-c"), kHideAndRun, QStringLiteral("sh"), build, source, installed() });
+            hiding + QStringList { QStringLiteral("sh"), QStringLiteral("-c"), hideAndRun(standIns), QStringLiteral("sh"), build, source, installed() });
     }
 
     QString installed() const { return prefix + QStringLiteral("/bin/glimwaver"); }
@@ -225,10 +300,18 @@ protected:
     QString build;
     QString source;
     QStringList hiding;
+    // Shell commands run in the program's mount namespace before it starts,
+    // each followed by " && ": a test's stand-ins for the system's files.
+    QString standIns;
+    // The system bus the program is given, when a test stands one in.
+    QString systemBus;
 
 private:
-    static inline const QString kHideAndRun = QStringLiteral(
-        "mount -t tmpfs gw-hidden \"$1\" && mount -t tmpfs gw-hidden \"$2\" && shift 2 && exec \"$@\"");
+    static QString hideAndRun(const QString& standing = {})
+    {
+        return QStringLiteral("mount -t tmpfs gw-hidden \"$1\" && mount -t tmpfs gw-hidden \"$2\" && shift 2 && ")
+            + standing + QStringLiteral("exec \"$@\"");
+    }
 
     // unshare's options that give a process a mount namespace of its own
     // here (as root, or as a user where user namespaces are allowed); none
@@ -238,7 +321,7 @@ private:
         for (const QStringList& options :
             { QStringList { QStringLiteral("--mount") }, QStringList { QStringLiteral("--mount"), QStringLiteral("--map-root-user") } }) {
             const Ran probe = run(QStringLiteral("unshare"),
-                options + QStringList { QStringLiteral("sh"), QStringLiteral("-c"), kHideAndRun, QStringLiteral("sh"), build, source, QStringLiteral("true") });
+                options + QStringList { QStringLiteral("sh"), QStringLiteral("-c"), hideAndRun(), QStringLiteral("sh"), build, source, QStringLiteral("true") });
             if (probe.status == 0)
                 return options;
         }
@@ -274,13 +357,14 @@ TEST_F(InstalledProgramTest, RunsFromItsPrefixAloneAndTheDesktopStartsItAndHands
         }
     }
 
-    // The polkit action names the helper where it was installed.
-    QFile action(prefix + QStringLiteral("/share/polkit-1/actions/io.glimwaver.wakealarm.policy"));
-    ASSERT_TRUE(action.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(action.readAll())
-                    .contains(QStringLiteral("<annotate key=\"org.freedesktop.policykit.exec.path\">%1/libexec/glimwaver/"
-                                             "glimwaver-wakealarm</annotate>")
-                                  .arg(prefix)));
+    // The wake-alarm action: polkit reads none under a prefix of one's own,
+    // so the install leaves it there, naming the helper beside the program,
+    // the path the installed program hands pkexec, and its last line says
+    // that waking needs it copied into polkit's folder.
+    const QString action = QStringLiteral("%1/share/polkit-1/actions/%2").arg(prefix, QLatin1String(kWakeActionFile));
+    EXPECT_EQ(actionProgram(action).toStdString(), (prefix + QStringLiteral("/libexec/glimwaver/glimwaver-wakealarm")).toStdString());
+    const QString last = install.output.trimmed().section(u'\n', -1);
+    EXPECT_TRUE(last.contains(action) && last.contains(QLatin1String(kPolkitActions))) << last.toStdString();
 
     // The desktop entry: valid, starting the program with the files opened
     // with it, its icon installed at the theme's sizes.
@@ -394,6 +478,124 @@ TEST_F(InstalledProgramTest, RunsFromItsPrefixAloneAndTheDesktopStartsItAndHands
     // No picture it reads was missing (each would be drawn plain, with a warning).
     readOutput();
     EXPECT_FALSE(output.contains("picture")) << output.toStdString();
+}
+
+// Debian's Python, which python3-dbusmock installs into.
+const char* const kPython = "/usr/bin/python3";
+
+// A message bus standing in for the system bus, with python3-dbusmock's
+// logind on it letting the session sleep; both stopped with it.
+class StandInLogind {
+public:
+    ~StandInLogind()
+    {
+        for (QProcess* p : { &m_logind, &m_bus }) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(kToolMs)) {
+                    p->kill();
+                    p->waitForFinished();
+                }
+            }
+        }
+    }
+    // The bus's address once logind answers on it; empty when it did not start.
+    QString start()
+    {
+        m_bus.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+        if (!m_bus.waitForStarted(kToolMs))
+            return {};
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_bus.canReadLine() && m_bus.state() == QProcess::Running && waited.elapsed() < kToolMs)
+            m_bus.waitForReadyRead(1000);
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        if (address.isEmpty())
+            return {};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address);
+        m_logind.setProcessEnvironment(env);
+        m_logind.start(QLatin1String(kPython),
+            { QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("--template"),
+                QStringLiteral("logind"), QStringLiteral("-p"), QStringLiteral("{\"CanSuspend\": \"yes\"}") });
+        while (waited.elapsed() < kToolMs) {
+            const Ran owned = run(QStringLiteral("dbus-send"),
+                { QStringLiteral("--bus=") + address, QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                    QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                    QStringLiteral("string:org.freedesktop.login1") });
+            if (owned.output.contains(QLatin1String("boolean true")))
+                return address;
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+private:
+    QProcess m_bus;
+    QProcess m_logind;
+};
+
+// Installed by root, the helper is root's, and the installed program runs it
+// through pkexec by the very path its action names, which pkexec compares
+// letter for letter, though the prefix was named through a link: with a
+// stand-in system bus whose logind lets the session sleep, and, in the
+// program's own mount namespace, a stand-in pkexec that notes what it is
+// handed and a stand-in wake alarm, ticking "Sleep/Wake computer" in the
+// Sleep Timer sheet and answering OK hands pkexec that path.
+TEST_F(InstalledProgramTest, HandsPkexecTheHelperByThePathItsActionNames)
+{
+    if (::geteuid() != 0 || hiding != QStringList { QStringLiteral("--mount") })
+        GTEST_SKIP() << "root installs the helper as the program runs it, and stands in for pkexec in a mount namespace";
+    if (lacks("dbus-daemon") || lacks("dbus-send") || !QFileInfo::exists(QStringLiteral("/usr/bin/pkexec"))
+        || run(QLatin1String(kPython), { QStringLiteral("-c"), QStringLiteral("import dbusmock") }).status != 0)
+        GTEST_SKIP() << "dbus-daemon, dbus-send, pkexec and python3-dbusmock are needed";
+    // The prefix named through a link, as /usr/local may be one: the program
+    // knows its own place only by the real path. Folders as an
+    // administrator's install makes them.
+    ::umask(022);
+    ASSERT_TRUE(QDir().mkpath(prefixDir.filePath(QStringLiteral("real-opt"))));
+    ASSERT_TRUE(QFile::link(prefixDir.filePath(QStringLiteral("real-opt")), prefixDir.filePath(QStringLiteral("opt"))));
+    ASSERT_TRUE(prefix.startsWith(prefixDir.filePath(QStringLiteral("opt/"))));
+    const Ran install = run(qEnvironmentVariable("GW_CMAKE", QStringLiteral("cmake")),
+        { QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix });
+    ASSERT_EQ(install.status, 0) << install.output.toStdString();
+    const QString named
+        = actionProgram(QStringLiteral("%1/share/polkit-1/actions/%2").arg(prefix, QLatin1String(kWakeActionFile)));
+    ASSERT_FALSE(named.isEmpty());
+
+    StandInLogind logind;
+    systemBus = logind.start();
+    ASSERT_FALSE(systemBus.isEmpty()) << "the stand-in logind did not start";
+    const QString pkexec = home.filePath("pkexec");
+    QFile script(pkexec);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/pkexec-called\"\n[ \"$3\" = show ] && echo 0\nexit 0\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    standIns = QStringLiteral("mount --bind '%1' /usr/bin/pkexec && mount -t tmpfs gw-rtc /sys/class && "
+                              "mkdir -p /sys/class/rtc/rtc0 && echo 0 > /sys/class/rtc/rtc0/wakealarm && ")
+                   .arg(pkexec);
+
+    ASSERT_TRUE(startShown(QSize(1280, 800), Desktop::Openbox));
+    const std::optional<ShownWindow> timers = open(main, QStringLiteral("ctrl+t"), QStringLiteral("Sleep"));
+    ASSERT_TRUE(timers) << "the Sleep Timer sheet did not open\n" << state();
+    click(timers->content.topLeft() + QPoint(375, 205)); // "Sleep/Wake computer (requires authentication)"
+    const std::optional<ShownWindow> permission
+        = server->waitFor([](const ShownWindow& w) { return w.content.size() == QSize(445, 220); });
+    ASSERT_TRUE(permission) << "the permission window did not open\n" << state();
+    press(*permission, QStringLiteral("Return"));
+    const QString called = home.filePath("pkexec-called");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(called) && waited.elapsed() < kWindowMs)
+        QThread::msleep(100);
+    QFile handed(called);
+    ASSERT_TRUE(handed.open(QIODevice::ReadOnly)) << "pkexec was not run\n" << state();
+    const QStringList arguments = QString::fromUtf8(handed.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(arguments.size(), 3) << arguments.join(u' ').toStdString();
+    EXPECT_EQ(arguments[1].toStdString(), named.toStdString());
+    EXPECT_EQ(arguments[2], QLatin1String("show"));
 }
 
 } // namespace

@@ -173,7 +173,9 @@ TEST_F(LogindPowerBackendTest, AHelperThatIsMissingOrNotAuthorisedIsRefusedWitho
     writeScript(notAuthorised, QStringLiteral("exit 126\n"));
     PowerBackend::Permission p = backend(notAuthorised)->checkPermission();
     EXPECT_FALSE(p.allowed);
-    EXPECT_TRUE(p.why.contains(QStringLiteral("polkit"))) << qPrintable(p.why);
+    // It says where polkit looks for the action and which helper it must name.
+    EXPECT_TRUE(p.why.contains(QStringLiteral("/usr/share/polkit-1/actions"))) << qPrintable(p.why);
+    EXPECT_TRUE(p.why.contains(helper)) << qPrintable(p.why);
     QFile::remove(helper);
     p = backend()->checkPermission();
     EXPECT_FALSE(p.allowed);

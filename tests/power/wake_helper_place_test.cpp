@@ -91,22 +91,119 @@ TEST_F(WakeHelperPlaceTest, OnlyAHelperNobodyButRootCanReplaceIsRun)
     }
 }
 
-// A link is judged by what it leads to, and the helper is run by its real
-// path: a link a user may redirect is never what pkexec is handed.
-TEST_F(WakeHelperPlaceTest, ALinkCountsAsTheFileItLeadsTo)
+// pkexec takes the polkit action only for the very path the action names,
+// so a helper reached through links is handed over by the path it was looked
+// for at, not by its real one, and only when nobody but root could redirect
+// any link on the way: each link, its folder and where it leads are held to
+// the helper's own rule.
+TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnlyRootCanRedirectThem)
 {
     if (!asRoot())
         GTEST_SKIP() << "an administrator's install is made by root";
-    const QString real = install(QStringLiteral("safe"), 0755, 0755);
-    const QString unsafe = install(QStringLiteral("open"), 0777, 0755);
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("links"))));
-    ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("links"))).constData(), 0777);
-    const QString toReal = dir.filePath(QStringLiteral("links/to-safe"));
-    const QString toUnsafe = dir.filePath(QStringLiteral("links/to-open"));
-    ASSERT_TRUE(QFile::link(real, toReal));
-    ASSERT_TRUE(QFile::link(unsafe, toUnsafe));
-    EXPECT_EQ(WakeHelperPlace::Find({ toReal }).path, real);
-    EXPECT_TRUE(WakeHelperPlace::Find({ toUnsafe }).path.isEmpty());
+    const QString real = install(QStringLiteral("real/libexec"), 0755, 0755);
+    const QString open = install(QStringLiteral("open/libexec"), 0777, 0755);
+    const auto folder = [this](const char* name, mode_t mode) {
+        const QString path = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(QDir().mkpath(path));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        return path;
+    };
+    const QString roots = folder("links", 0755);
+    const QString anyones = folder("anyones", 0777);
+    const QString sticky = folder("sticky", 01777);
+    // An install prefix that is a link to the real one, as /usr/local may be.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), roots + QStringLiteral("/prefix")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../real/libexec/glimwaver-wakealarm"), roots + QStringLiteral("/relative")));
+    ASSERT_TRUE(QFile::link(roots + QStringLiteral("/prefix"), roots + QStringLiteral("/chained")));
+    ASSERT_TRUE(QFile::link(open, roots + QStringLiteral("/to-open")));
+    ASSERT_TRUE(QFile::link(real, anyones + QStringLiteral("/to-real")));
+    ASSERT_TRUE(QFile::link(real, sticky + QStringLiteral("/users")));
+    ASSERT_EQ(::lchown(QFile::encodeName(sticky + QStringLiteral("/users")).constData(), kNobody, 0), 0);
+    ASSERT_TRUE(QFile::link(roots + QStringLiteral("/loop"), roots + QStringLiteral("/loop")));
+
+    struct Case {
+        const char* name;
+        QString place;
+        const char* refusal; // nullptr: handed over as named
+    };
+    const std::vector<Case> cases {
+        { "a linked prefix", roots + QStringLiteral("/prefix/libexec/glimwaver-wakealarm"), nullptr },
+        { "a link with a relative way", roots + QStringLiteral("/relative"), nullptr },
+        { "a link to a link", roots + QStringLiteral("/chained/libexec/glimwaver-wakealarm"), nullptr },
+        { "a link to a helper others may replace", roots + QStringLiteral("/to-open"),
+            "may be changed by others than root" },
+        { "a link others may replace", anyones + QStringLiteral("/to-real"), "may be changed by others than root" },
+        { "a user's link where only its owner may replace it", sticky + QStringLiteral("/users"),
+            "does not belong to root" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ c.place });
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(found.path, c.place);
+            EXPECT_TRUE(found.why.isEmpty()) << found.why.toStdString();
+        } else {
+            EXPECT_TRUE(found.path.isEmpty()) << found.path.toStdString();
+            EXPECT_TRUE(found.why.contains(QLatin1String(c.refusal))) << found.why.toStdString();
+        }
+    }
+    // A link that leads to itself is never a helper.
+    EXPECT_FALSE(WakeHelperPlace::Unsafe(roots + QStringLiteral("/loop")).isEmpty());
+}
+
+// An installed program knows its helper's place by its real path, while its
+// install may have named the prefix through a link (/usr/local leading
+// elsewhere) in the action, and pkexec compares the path it is handed with
+// the action's letter for letter: the helper is handed over by the path the
+// action names, when that leads to the very file found and only root could
+// redirect it; otherwise as found.
+TEST_F(WakeHelperPlaceTest, TheHelperIsHandedOverByThePathItsActionNames)
+{
+    if (!asRoot())
+        GTEST_SKIP() << "an administrator's install is made by root";
+    const QString real = install(QStringLiteral("real/libexec"), 0755, 0755);
+    const QString other = install(QStringLiteral("other/libexec"), 0755, 0755);
+    for (const auto& [name, mode] : { std::pair { "links", 0755 }, std::pair { "anyones", 0777 } }) {
+        const QString folder = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), folder + QStringLiteral("/prefix")));
+    }
+    const QString named = dir.filePath(QStringLiteral("links/prefix/libexec/glimwaver-wakealarm"));
+    const auto action = [this](const char* file, const QString& program) {
+        const QString path = dir.filePath(QLatin1String(file));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policyconfig>\n"
+                               "  <action id=\"io.glimwaver.wakealarm\">\n"
+                               "    <annotate key=\"org.freedesktop.policykit.exec.path\">%1</annotate>\n"
+                               "  </action>\n</policyconfig>\n")
+                    .arg(program)
+                    .toUtf8());
+        return path;
+    };
+    const QString byLink = action("by-link.policy", named);
+    const QString byOpenLink = action("by-open-link.policy", dir.filePath(QStringLiteral("anyones/prefix/libexec/glimwaver-wakealarm")));
+    const QString another = action("another.policy", other);
+    const QString none = dir.filePath(QStringLiteral("none.policy"));
+
+    struct Case {
+        const char* name;
+        QStringList actions;
+        QString handed;
+    };
+    const std::vector<Case> cases {
+        { "named through a link only root may change", { byLink }, named },
+        { "after an action that is not there", { none, byLink }, named },
+        { "named through a link others may redirect", { byOpenLink }, real },
+        { "naming another helper", { another }, real },
+        { "none", {}, real },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ real }, true, c.actions);
+        EXPECT_EQ(found.path.toStdString(), c.handed.toStdString());
+    }
 }
 
 // Beside the program first, then where `make run` puts it: one that is not
@@ -126,6 +223,17 @@ TEST_F(WakeHelperPlaceTest, TheFirstSafePlaceIsTakenAndAnUnsafeOneIsNeverRun)
     found = WakeHelperPlace::Find({ missing });
     EXPECT_TRUE(found.path.isEmpty());
     EXPECT_TRUE(found.why.contains(QLatin1String("not installed"))) << found.why.toStdString();
+
+    // Where none is: an installed program names the helper its install
+    // puts beside it, not the build's script; one run from the build, how
+    // to install it for `make run`.
+    const QString beside = dir.filePath(QStringLiteral("prefix/libexec/glimwaver-wakealarm"));
+    found = WakeHelperPlace::Find({ beside, missing }, true);
+    EXPECT_TRUE(found.why.contains(beside + QStringLiteral(" is not installed"))) << found.why.toStdString();
+    EXPECT_FALSE(found.why.contains(QLatin1String("scripts/"))) << found.why.toStdString();
+    EXPECT_FALSE(found.why.contains(missing)) << found.why.toStdString();
+    found = WakeHelperPlace::Find({ missing }, false);
+    EXPECT_TRUE(found.why.contains(QLatin1String("scripts/install-wake-helper.sh"))) << found.why.toStdString();
 
     if (!asRoot())
         return;

@@ -1,5 +1,7 @@
 #include "sleepwake/power/logind_power_backend.h"
 
+#include "sleepwake/power/wake_helper_place.h"
+
 #include "wake_alarm_args.h"
 
 #include <QAtomicInteger>
@@ -98,10 +100,7 @@ PowerBackend::Permission LogindPowerBackend::checkPermission()
     if (m_config.helper.path.isEmpty())
         return { false, m_config.helper.why };
     if (!QFileInfo(m_config.helper.path).isExecutable())
-        return { false,
-            QStringLiteral("The wake-up helper %1 is not installed. An administrator can install it with "
-                           "scripts/install-wake-helper.sh.")
-                .arg(m_config.helper.path) };
+        return { false, WakeHelperPlace::Missing(m_config.helper.path) };
     if (!QFileInfo(m_config.pkexec).isExecutable())
         return { false, QStringLiteral("pkexec is not installed (Debian package \"pkexec\").") };
     if (wakeAlarm() < 0)
@@ -111,9 +110,7 @@ PowerBackend::Permission LogindPowerBackend::checkPermission()
     if (status == 0)
         return { true, {} };
     if (status == kPkexecNotAuthorised || status == kPkexecNoAgent)
-        return { false,
-            QStringLiteral("You may not set the computer's wake alarm: the polkit rule for GlimWaver's "
-                           "wake-up helper is missing or does not cover this session.") };
+        return { false, WakeHelperPlace::Refused(m_config.helper.path) };
     return { false, why.isEmpty() ? QStringLiteral("The wake-up helper failed (status %1).").arg(status) : why };
 }
 

@@ -23,7 +23,8 @@ public:
         // Before the helper's path: pkexec never asks on the terminal.
         QStringList pkexecArguments { QStringLiteral("--disable-internal-agent") };
         // The helper run through pkexec: the installed one that only root can
-        // change; none (its path empty, why saying so) when there is none.
+        // change, by the path its polkit action names; none (its path empty,
+        // why saying so) when there is none.
         WakeHelperPlace::Found helper = WakeHelperPlace::Find();
         QString alarmFile = QStringLiteral("/sys/class/rtc/rtc0/wakealarm");
         int timeoutMs = 30000;

@@ -1,5 +1,6 @@
 #include "sleepwake/power/wake_helper_place.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,27 +8,36 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
+
+#include <climits>
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace WakeHelperPlace {
 
 namespace {
 
-constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+// Where polkit reads the actions it knows, and our action's name and file.
+const char* const kPolkitActions = "/usr/share/polkit-1/actions";
+const char* const kWakeAction = "io.glimwaver.wakealarm";
+const char* const kWakeActionFile = "io.glimwaver.wakealarm.policy";
 
-// Why the one file or folder (not followed if a link) lets someone other
-// than root change what the path leads to; empty when it does not.
-QString unsafeStep(const QString& step, bool last)
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+// As many links as the system itself follows in one path (Linux's limit).
+constexpr int kMostLinks = 40;
+
+// Why the file or folder just read (not followed if a link) lets someone
+// other than root change what the path leads to; empty when it does not.
+// A link's own permissions mean nothing: only its owner and its folder do.
+QString unsafeStep(const QString& step, const struct stat& info, bool last)
 {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
-        return QStringLiteral("%1 cannot be read").arg(step);
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("%1 was replaced while it was checked").arg(step);
     if (info.st_uid != 0)
         return QStringLiteral("%1 does not belong to root").arg(step);
+    if (S_ISLNK(info.st_mode))
+        return {};
     if (last) {
         if (!S_ISREG(info.st_mode) || (info.st_mode & S_IXUSR) == 0)
             return QStringLiteral("%1 is not a program").arg(step);
@@ -42,14 +52,74 @@ QString unsafeStep(const QString& step, bool last)
     return {};
 }
 
+// Where a link leads, as written in it; empty when it cannot be read.
+QString linkText(const QString& link)
+{
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), text.data(), size_t(text.size()));
+    if (length <= 0 || length >= text.size())
+        return {};
+    text.truncate(length);
+    return QFile::decodeName(text);
+}
+
+// The program a polkit action file lets pkexec run (its exec.path
+// annotation); empty when it names none or cannot be read.
+QString actionProgram(const QString& action)
+{
+    QFile file(action);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("annotate")
+            && xml.attributes().value(QLatin1String("key")) == QLatin1String("org.freedesktop.policykit.exec.path"))
+            return xml.readElementText();
+    }
+    return {};
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::stat(QFile::encodeName(a).constData(), &one) == 0 && ::stat(QFile::encodeName(b).constData(), &other) == 0
+        && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The installed program's prefix, as its real path gives it; empty without
+// an application object.
+QString installedPrefix()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
 } // namespace
+
+bool Installed()
+{
+    // `cmake --install` puts the program in <prefix>/bin (src/app); the build
+    // tree's is in src/app.
+    return QCoreApplication::instance() != nullptr
+        && QFileInfo(QCoreApplication::applicationDirPath()).fileName() == QLatin1String("bin");
+}
+
+QStringList Actions()
+{
+    QStringList actions { QStringLiteral("%1/%2").arg(QLatin1String(kPolkitActions), QLatin1String(kWakeActionFile)) };
+    if (Installed())
+        actions << QStringLiteral("%1/share/polkit-1/actions/%2").arg(installedPrefix(), QLatin1String(kWakeActionFile));
+    return actions;
+}
 
 QStringList Places()
 {
     QStringList places;
-    if (QCoreApplication::instance() != nullptr)
-        places << QDir::cleanPath(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../libexec/glimwaver/glimwaver-wakealarm"));
+    if (Installed())
+        places << installedPrefix() + QStringLiteral("/" GLIMWAVER_WAKE_HELPER);
     const QString built = QStringLiteral(GLIMWAVER_WAKE_HELPER_PATH);
     if (!places.contains(built))
         places << built;
@@ -58,38 +128,99 @@ QStringList Places()
 
 QString Unsafe(const QString& path)
 {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (real.isEmpty())
-        return QStringLiteral("%1 is not there").arg(path);
-    // Each folder from the root down, then the file itself.
-    QString step;
-    const QStringList parts = real.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (const QString why = unsafeStep(QStringLiteral("/"), parts.isEmpty()); !why.isEmpty())
+    if (!path.startsWith(u'/'))
+        return QStringLiteral("%1 is not a full path").arg(path);
+    // Each step from the root down, as the system walks the path: a link's
+    // text takes its place on the way, from the root if it starts there.
+    // folder is always a real folder, with no link in it, already checked.
+    struct stat info {};
+    if (::lstat("/", &info) != 0)
+        return QStringLiteral("/ cannot be read");
+    QStringList ahead = path.split(u'/', Qt::SkipEmptyParts);
+    if (ahead.isEmpty())
+        return QStringLiteral("/ is not a program");
+    if (const QString why = unsafeStep(QStringLiteral("/"), info, false); !why.isEmpty())
         return why;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        step += QLatin1Char('/') + parts[i];
-        if (const QString why = unsafeStep(step, i + 1 == parts.size()); !why.isEmpty())
+    QString folder;
+    bool reachedProgram = false;
+    int links = 0;
+    while (!ahead.isEmpty()) {
+        const QString name = ahead.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            folder.truncate(qMax(qsizetype(0), folder.lastIndexOf(u'/')));
+            continue;
+        }
+        const QString step = folder + u'/' + name;
+        if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
+            return QStringLiteral("%1 is not there").arg(step);
+        const bool last = ahead.isEmpty();
+        if (const QString why = unsafeStep(step, info, last); !why.isEmpty())
             return why;
+        if (S_ISLNK(info.st_mode)) {
+            if (++links > kMostLinks)
+                return QStringLiteral("%1 leads through too many links").arg(path);
+            const QString text = linkText(step);
+            if (text.isEmpty())
+                return QStringLiteral("the link %1 cannot be read").arg(step);
+            if (text.startsWith(u'/'))
+                folder.clear();
+            ahead = text.split(u'/', Qt::SkipEmptyParts) + ahead;
+            continue;
+        }
+        folder = step;
+        reachedProgram = last;
     }
-    return {};
+    return reachedProgram ? QString() : QStringLiteral("%1 is not a program").arg(path);
 }
 
-Found Find(const QStringList& places)
+QString Missing(const QString& place, bool installed)
+{
+    if (installed)
+        return QStringLiteral("The wake-up helper %1 is not installed. GlimWaver's install puts it there: an "
+                              "administrator can install GlimWaver again.")
+            .arg(place);
+    return QStringLiteral("The wake-up helper %1 is not installed. An administrator can install it with "
+                          "scripts/install-wake-helper.sh.")
+        .arg(place);
+}
+
+QString Refused(const QString& place, bool installed)
+{
+    QString why = QStringLiteral("You may not set the computer's wake alarm: polkit's folder %1 has no action %2 for "
+                                 "the wake-up helper %3, or it does not cover this session.")
+                      .arg(QLatin1String(kPolkitActions), QLatin1String(kWakeAction), place);
+    if (!installed)
+        return why + QStringLiteral(" An administrator can install it with scripts/install-wake-helper.sh.");
+    const QString left = QStringLiteral("%1/share/polkit-1/actions/%2").arg(installedPrefix(), QLatin1String(kWakeActionFile));
+    if (!installedPrefix().isEmpty() && QFileInfo::exists(left))
+        why += QStringLiteral(" GlimWaver's install left the action in %1: an administrator can copy it there.").arg(left);
+    return why;
+}
+
+Found Find(const QStringList& places, bool installed, const QStringList& actions)
 {
     QString firstWhy;
     for (const QString& place : places) {
         if (!QFileInfo::exists(place))
             continue;
         const QString why = Unsafe(place);
-        if (why.isEmpty())
-            return { QFileInfo(place).canonicalFilePath(), {} };
+        if (why.isEmpty()) {
+            for (const QString& action : actions) {
+                const QString named = actionProgram(action);
+                if (named == place)
+                    break;
+                if (!named.isEmpty() && sameFile(named, place) && Unsafe(named).isEmpty())
+                    return { named, {} };
+            }
+            return { place, {} };
+        }
         if (firstWhy.isEmpty())
             firstWhy = QStringLiteral("The wake-up helper %1 is not run: %2.").arg(place, why);
     }
     if (firstWhy.isEmpty())
-        firstWhy = QStringLiteral("The wake-up helper %1 is not installed. An administrator can install it with "
-                                  "scripts/install-wake-helper.sh.")
-                       .arg(places.isEmpty() ? QStringLiteral("glimwaver-wakealarm") : places.constLast());
+        firstWhy = Missing(places.isEmpty() ? QStringLiteral("glimwaver-wakealarm") : places.constFirst(), installed);
     return { {}, firstWhy };
 }
 
