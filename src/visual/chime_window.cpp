@@ -362,10 +362,8 @@ void ChimeWindow::moveEvent(QMoveEvent*)
 {
     // Only a shown window's moves are its place: a window manager letting a
     // hidden window go moves it by its frame.
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        ChimeWindowSettings::ChimeWindowTop = place->y();
-        ChimeWindowSettings::ChimeWindowLeft = place->x();
-    }
+    GlobalMethods::keepFramePlace(
+        this, ChimeWindowSettings::ChimeWindowTop, ChimeWindowSettings::ChimeWindowLeft);
 }
 
 void ChimeWindow::hideEvent(QHideEvent*)

@@ -135,10 +135,8 @@ void ColorWindow::moveEvent(QMoveEvent*)
 {
     // Only a shown window's moves are its place: a window manager letting a
     // hidden window go moves it by its frame.
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        ColorWindowSettings::ColorWindowTop = place->y();
-        ColorWindowSettings::ColorWindowLeft = place->x();
-    }
+    GlobalMethods::keepFramePlace(
+        this, ColorWindowSettings::ColorWindowTop, ColorWindowSettings::ColorWindowLeft);
 }
 
 void ColorWindow::closeEvent(QCloseEvent* event)

@@ -751,10 +751,7 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
         return;
     StopAllNotes(); // sustained notes would otherwise sound on for ever
     PianoChannel::Settings s = PianoChannel::settings();
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        s.top = place->y();
-        s.left = place->x();
-    }
+    GlobalMethods::keepFramePlace(this, s.top, s.left);
     // Quit closes the windows before the application goes down: the
     // keyboard open at a quit opens again at the next start.
     const bool byUser = !Quitting::ShutDown && !QGuiApplication::closingDown();
@@ -768,13 +765,9 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
 void PianoKeyboardWindow::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
-    const std::optional<QPoint> place = GlobalMethods::framePlace(this);
-    if (!place)
-        return;
     PianoChannel::Settings s = PianoChannel::settings();
-    s.top = place->y();
-    s.left = place->x();
-    PianoChannel::setSettings(s);
+    if (GlobalMethods::keepFramePlace(this, s.top, s.left))
+        PianoChannel::setSettings(s);
 }
 
 void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)

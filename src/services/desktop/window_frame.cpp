@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace GlobalMethods {
@@ -54,14 +55,30 @@ std::optional<QMargins> holdingFrame(
         outer->height - inner->height - offset->dst_y);
 }
 
+// A window's frame as the server told it, and what makes the program ask
+// again.
+struct ServerFrame {
+    // In the server's pixels: none while not yet told.
+    std::optional<QMargins> frame;
+    // Shown on the screen (its frame too): a window that is not is asked
+    // again once it is exposed.
+    bool viewable = false;
+    // Counted from the window that holds it, where no size is written: a
+    // change of its place in that window is a change of its frame.
+    bool held = false;
+    // The window manager's news counted when asked (windowManagerChanges).
+    quint64 managerChanges = 0;
+};
+
 // The frame in the server's pixels, as told now.
-std::optional<QMargins> serverFrame(const QWidget* window)
+ServerFrame askServerFrame(xcb_window_t client)
 {
+    ServerFrame told;
+    told.managerChanges = XServer::windowManagerChanges();
     xcb_connection_t* c = XServer::connection();
-    const xcb_window_t client = XServer::windowOf(window);
     const xcb_atom_t extents = XServer::atom("_NET_FRAME_EXTENTS");
     if (c == nullptr || client == XCB_NONE || extents == XCB_ATOM_NONE)
-        return std::nullopt;
+        return told;
     // Asked together, answered in one wait.
     const auto attributesAsked = xcb_get_window_attributes(c, client);
     const auto treeAsked = xcb_query_tree(c, client);
@@ -74,23 +91,28 @@ std::optional<QMargins> serverFrame(const QWidget* window)
     const Reply<xcb_get_property_reply_t> written = XServer::reply(
         xcb_get_property_reply, extentsAsked, "GetProperty: the size of a window's frame", client);
     if (!attributes || !tree || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-        return std::nullopt;
-    if (XServer::windowManagerOf(tree->root) == XCB_NONE)
-        return QMargins();
+        return told;
+    told.viewable = true;
+    if (XServer::windowManagerOf(tree->root) == XCB_NONE) {
+        told.frame = QMargins();
+        return told;
+    }
     const bool inFrame = tree->parent != tree->root;
-    // Asked each time: a window manager that takes over may say otherwise.
-    if (!XServer::windowManagerOffers(tree->root, "_NET_FRAME_EXTENTS"))
-        return inFrame ? holdingFrame(c, client, tree->parent, tree->root) : QMargins();
+    if (!XServer::windowManagerOffers(tree->root, "_NET_FRAME_EXTENTS")) {
+        told.held = inFrame;
+        told.frame = inFrame ? holdingFrame(c, client, tree->parent, tree->root) : QMargins();
+        return told;
+    }
     if (!written || written->format != 32 || xcb_get_property_value_length(written.get()) != 16)
-        return std::nullopt;
+        return told;
     // Written left, right, top, bottom.
     const auto* size = static_cast<const uint32_t*>(xcb_get_property_value(written.get()));
     const QMargins frame(static_cast<int>(size[0]), static_cast<int>(size[2]), static_cast<int>(size[1]),
         static_cast<int>(size[3]));
     // A frame's size can be written before the window is in that frame.
-    if (!frame.isNull() && !inFrame)
-        return std::nullopt;
-    return frame;
+    if (frame.isNull() || inFrame)
+        told.frame = frame;
+    return told;
 }
 
 QWidget* widgetOfX(xcb_window_t id)
@@ -101,42 +123,95 @@ QWidget* widgetOfX(xcb_window_t id)
     return nullptr;
 }
 
-// Hands on the window manager's news of a window's frame; lives with the
-// application.
+// Keeps each window's frame as told, from the events the server sends of
+// it (Qt asks for its windows' structure and property changes), so that a
+// window's moves ask the server nothing: the frame is asked when first
+// needed and again once the window manager may have told it anew. Hands
+// that news on (told). Lives with the application.
 class FrameWatch final : public XServer::EventWatch {
 public:
     std::function<void(QWidget*)> told;
 
+    static FrameWatch& instance()
+    {
+        if (s_watch.isNull())
+            s_watch = new FrameWatch;
+        return *s_watch;
+    }
+
+    std::optional<QMargins> frameOf(xcb_window_t client)
+    {
+        if (client == XCB_NONE)
+            return std::nullopt;
+        auto kept = m_frames.find(client);
+        if (kept == m_frames.end() || kept->second.managerChanges != XServer::windowManagerChanges())
+            kept = m_frames.insert_or_assign(client, askServerFrame(client)).first;
+        return kept->second.frame;
+    }
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
     {
-        if (eventType != "xcb_generic_event_t" || !told)
+        if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t id = XCB_NONE;
         switch (event->response_type & 0x7F) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
-            if (changed->atom != XCB_ATOM_NONE && changed->atom == XServer::atom("_NET_FRAME_EXTENTS"))
+            if (changed->atom != XCB_ATOM_NONE && changed->atom == XServer::atom("_NET_FRAME_EXTENTS")) {
                 id = changed->window;
+                m_frames.erase(id);
+            }
             break;
         }
         case XCB_REPARENT_NOTIFY:
             id = static_cast<const xcb_reparent_notify_event_t*>(message)->window;
+            m_frames.erase(id);
             break;
+        case XCB_MAP_NOTIFY:
+            m_frames.erase(static_cast<const xcb_map_notify_event_t*>(message)->window);
+            break;
+        case XCB_UNMAP_NOTIFY:
+            m_frames.erase(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
+            break;
+        case XCB_DESTROY_NOTIFY:
+            m_frames.erase(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            // The server's own: the window moved or sized in the window that
+            // holds it. A window manager's (sent, as it moves the frame) tell
+            // where the frame is, not what it is.
+            if ((event->response_type & 0x80) != 0)
+                break;
+            const xcb_window_t configured = static_cast<const xcb_configure_notify_event_t*>(message)->window;
+            if (const auto kept = m_frames.find(configured); kept != m_frames.end() && kept->second.held)
+                m_frames.erase(kept);
+            break;
+        }
+        case XCB_EXPOSE: {
+            const xcb_window_t exposed = static_cast<const xcb_expose_event_t*>(message)->window;
+            if (const auto kept = m_frames.find(exposed); kept != m_frames.end() && !kept->second.viewable)
+                m_frames.erase(kept);
+            break;
+        }
         default:
             break;
         }
         // Passed on once Qt has handled the event itself.
-        if (id != XCB_NONE)
+        if (id != XCB_NONE && told)
             QTimer::singleShot(0, this, [this, id] {
                 if (QWidget* w = widgetOfX(id); w != nullptr && told)
                     told(w);
             });
         return false;
     }
-};
 
-QPointer<FrameWatch> g_frameWatch;
+private:
+    FrameWatch() = default;
+
+    static inline QPointer<FrameWatch> s_watch;
+    std::unordered_map<xcb_window_t, ServerFrame> m_frames;
+};
 #endif
 
 } // namespace
@@ -157,7 +232,7 @@ std::optional<QMargins> toldFrame(const QWidget* window)
         return QMargins();
 #ifdef GLIMWAVER_HAVE_XCB
     if (XServer::running()) {
-        const std::optional<QMargins> frame = serverFrame(window);
+        const std::optional<QMargins> frame = FrameWatch::instance().frameOf(XServer::windowOf(window));
         if (!frame)
             return std::nullopt;
         const qreal ratio = window->devicePixelRatioF();
@@ -174,9 +249,7 @@ void watchToldFrames(std::function<void(QWidget*)> told)
 #ifdef GLIMWAVER_HAVE_XCB
     if (qGuiApp == nullptr || !XServer::running())
         return;
-    if (g_frameWatch.isNull())
-        g_frameWatch = new FrameWatch;
-    g_frameWatch->told = std::move(told);
+    FrameWatch::instance().told = std::move(told);
 #else
     (void)told;
 #endif

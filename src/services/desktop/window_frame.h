@@ -23,6 +23,12 @@ namespace GlobalMethods {
 // window manager's frame once it has mapped the window, put it into its
 // frame and told the frame's size. Nothing while the window is hidden or
 // not yet framed so. Elsewhere than on X, the frame Qt has.
+//
+// On X what the server has told of a window's frame is kept, as of the
+// events the program has read: it is asked when first needed and again
+// only once the server tells that it may have changed (the window put into
+// a frame or out of it, shown or hidden, its frame's size written, or the
+// window manager started or ended), so a window's moves ask nothing.
 std::optional<QMargins> toldFrame(const QWidget* window);
 
 // The frame Qt counts round the window now: none before it has learnt it.

@@ -624,6 +624,16 @@ std::optional<QPoint> framePlace(QWidget* window)
     });
 }
 
+bool keepFramePlace(QWidget* window, int& top, int& left)
+{
+    const std::optional<QPoint> place = framePlace(window);
+    if (!place)
+        return false;
+    top = place->y();
+    left = place->x();
+    return true;
+}
+
 void placeBeside(QWidget* window, QWidget* companion)
 {
     ErrorReporter::Guarded([&] {

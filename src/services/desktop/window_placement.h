@@ -120,6 +120,11 @@ void placeFrameAt(QWidget* window, QPoint topLeft);
 // event (its frame's place is known only now): a window that records its
 // place as it moves records it then too. Failures go to the error handler.
 std::optional<QPoint> framePlace(QWidget* window);
+// What a window that keeps its place does as it moves and as it closes: its
+// frame's place (framePlace) put into top and left, and true; false, and
+// both left as they are, while it has none (hidden, or not yet framed).
+// Costs no round trip to the X server once the window's frame is told.
+bool keepFramePlace(QWidget* window, int& top, int& left);
 
 // Places a window that opens beside another one (a companion list beside
 // its window): outer frames kBesideGap apart with their tops level, to the

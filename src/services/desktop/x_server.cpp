@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace XServer {
 
@@ -135,24 +138,139 @@ void tellRefused(const xcb_generic_error_t& error, const char* what, quint32 win
         what, of.constData(), errorName(error.error_code), error.major_code, error.minor_code);
 }
 
+namespace {
+
+// What the program knows of each screen's window manager (see
+// windowManagerOf), and the news that makes it forget. Lives with the
+// application.
+class ManagerWatch final : public EventWatch {
+public:
+    struct Manager {
+        // The WM_S<n> selection's owner, once asked.
+        std::optional<xcb_window_t> owner;
+        // What it says it offers (_NET_SUPPORTED), once asked.
+        std::optional<std::vector<xcb_atom_t>> offered;
+    };
+
+    static ManagerWatch& instance()
+    {
+        if (s_watch.isNull())
+            s_watch = new ManagerWatch;
+        return *s_watch;
+    }
+
+    Manager& of(xcb_window_t root) { return m_roots[root]; }
+    quint64 changes() const { return m_changes; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (m_roots.empty() || eventType != "xcb_generic_event_t")
+            return false;
+        // Qt asks to be told of the root windows' property changes and of
+        // the messages sent to them; the owners' ends are asked for below.
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
+            const auto root = m_roots.find(changed->window);
+            if (root == m_roots.end())
+                break;
+            // What it offers is written as a window manager starts, as is
+            // its check window: either is news of the manager too.
+            if (changed->atom == atom("_NET_SUPPORTED")
+                || changed->atom == atom("_NET_SUPPORTING_WM_CHECK")) {
+                root->second = {};
+                ++m_changes;
+            }
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* sent = static_cast<const xcb_client_message_event_t*>(message);
+            const auto root = m_roots.find(sent->window);
+            if (root != m_roots.end() && sent->type == atom("MANAGER")) {
+                root->second = {};
+                ++m_changes;
+            }
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t gone = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
+            for (auto& [root, manager] : m_roots)
+                if (manager.owner == gone) {
+                    manager = {};
+                    ++m_changes;
+                }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    ManagerWatch() = default;
+
+    static inline QPointer<ManagerWatch> s_watch;
+    std::unordered_map<xcb_window_t, Manager> m_roots;
+    quint64 m_changes = 0;
+};
+
+// The selection's owner, with the program told of its end (its
+// DestroyNotify): the owner's own events are asked for, over those the
+// program already has of it. An owner gone before it could be watched is
+// asked again.
+xcb_window_t watchedOwner(xcb_connection_t* c, xcb_window_t root, xcb_atom_t selection)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Reply<xcb_get_selection_owner_reply_t> owner = reply(xcb_get_selection_owner_reply,
+            xcb_get_selection_owner(c, selection), "GetSelectionOwner: the window manager", root);
+        if (!owner || owner->owner == XCB_NONE)
+            return XCB_NONE;
+        // Not told: the owner may be gone already, and is asked again.
+        xcb_generic_error_t* error = nullptr;
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, owner->owner), &error));
+        std::free(error);
+        if (!attributes)
+            continue;
+        const uint32_t events = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (const Reply<xcb_generic_error_t> gone(xcb_request_check(
+                c, xcb_change_window_attributes_checked(c, owner->owner, XCB_CW_EVENT_MASK, &events)));
+            gone)
+            continue;
+        return owner->owner;
+    }
+    return XCB_NONE;
+}
+
+} // namespace
+
 quint32 windowManagerOf(quint32 root)
 {
     xcb_connection_t* c = connection();
     if (c == nullptr)
         return 0;
+    ManagerWatch::Manager& manager = ManagerWatch::instance().of(root);
+    if (manager.owner)
+        return *manager.owner;
     int screen = 0;
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0;
          xcb_screen_next(&it), ++screen) {
         if (it.data->root == root)
             break;
     }
-    const QByteArray manager = "WM_S" + QByteArray::number(screen);
-    const xcb_atom_t selection = atom(manager.constData());
+    const QByteArray name = "WM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = atom(name.constData());
     if (selection == XCB_ATOM_NONE)
         return 0;
-    const Reply<xcb_get_selection_owner_reply_t> owner = reply(xcb_get_selection_owner_reply,
-        xcb_get_selection_owner(c, selection), "GetSelectionOwner: the window manager", root);
-    return owner ? owner->owner : 0;
+    // The atoms of the news that makes it forget, asked now rather than as
+    // the news comes.
+    atom("_NET_SUPPORTED");
+    atom("_NET_SUPPORTING_WM_CHECK");
+    atom("MANAGER");
+    manager.owner = watchedOwner(c, root, selection);
+    return *manager.owner;
 }
 
 bool windowManagerOffers(quint32 root, const char* name)
@@ -163,14 +281,26 @@ bool windowManagerOffers(quint32 root, const char* name)
     if (c == nullptr || offered == XCB_ATOM_NONE || supportedList == XCB_ATOM_NONE
         || windowManagerOf(root) == 0)
         return false;
-    const Reply<xcb_get_property_reply_t> supported
-        = reply(xcb_get_property_reply, xcb_get_property(c, 0, root, supportedList, XCB_ATOM_ATOM, 0, 4096),
+    ManagerWatch::Manager& manager = ManagerWatch::instance().of(root);
+    if (!manager.offered) {
+        const Reply<xcb_get_property_reply_t> supported = reply(xcb_get_property_reply,
+            xcb_get_property(c, 0, root, supportedList, XCB_ATOM_ATOM, 0, 4096),
             "GetProperty: what the window manager offers", root);
-    if (!supported || supported->format != 32)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-    const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + count, offered) != atoms + count;
+        if (!supported)
+            return false;
+        std::vector<xcb_atom_t> atoms;
+        if (supported->format == 32) {
+            const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+            atoms.assign(first, first + xcb_get_property_value_length(supported.get()) / 4);
+        }
+        manager.offered = std::move(atoms);
+    }
+    return std::find(manager.offered->begin(), manager.offered->end(), offered) != manager.offered->end();
+}
+
+quint64 windowManagerChanges()
+{
+    return qGuiApp != nullptr && running() ? ManagerWatch::instance().changes() : 0;
 }
 
 bool carriedOut(xcb_void_cookie_t request, const char* what, quint32 window)

@@ -110,10 +110,21 @@ public:
 
 // The window manager of the screen of that root window: the owner of the
 // screen's WM_S<n> selection; 0 where none runs.
+//
+// What a screen's window manager is and offers is asked of the server when
+// first needed and kept until the server tells of a change, so that asking
+// again costs no round trip: a window manager starting (the ICCCM MANAGER
+// message, its _NET_SUPPORTING_WM_CHECK written on the root) or ending (the
+// selection's owner destroyed), or writing what it offers anew. A window
+// manager started later may have the id of one that ended: it is asked
+// again all the same.
 quint32 windowManagerOf(quint32 root);
 // Whether the window manager of that root's screen runs and says it offers
 // `name` (_NET_SUPPORTED): the list it wrote can outlive it.
 bool windowManagerOffers(quint32 root, const char* name);
+// A count that goes up whenever what windowManagerOf or windowManagerOffers
+// tell may have changed: what was counted from them is to be counted again.
+quint64 windowManagerChanges();
 
 // A request sent checked (its xcb_*_checked form), waited for until the
 // server has carried it out (one round trip): true when it did, false when

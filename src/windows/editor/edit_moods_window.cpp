@@ -312,10 +312,7 @@ void EditMoodsWindow::moveEvent(QMoveEvent* event)
 
 void EditMoodsWindow::storePlace()
 {
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        ES::EditWindowTop = place->y();
-        ES::EditWindowLeft = place->x();
-    }
+    GlobalMethods::keepFramePlace(this, ES::EditWindowTop, ES::EditWindowLeft);
 }
 
 bool EditMoodsWindow::focusNextPrevChild(bool next)

@@ -804,16 +804,12 @@ void GlimWaver::storePosition()
 {
     if (!isVisible() || m_settingUp || m_switching)
         return;
-    const std::optional<QPoint> p = GlobalMethods::framePlace(this);
-    if (!p)
-        return;
-    if (MainWindowSettings::WindowSmall) {
-        MainWindowSettings::GlimWaverSmallTop = p->y();
-        MainWindowSettings::GlimWaverSmallLeft = p->x();
-    } else {
-        MainWindowSettings::GlimWaverTop = p->y();
-        MainWindowSettings::GlimWaverLeft = p->x();
-    }
+    if (MainWindowSettings::WindowSmall)
+        GlobalMethods::keepFramePlace(
+            this, MainWindowSettings::GlimWaverSmallTop, MainWindowSettings::GlimWaverSmallLeft);
+    else
+        GlobalMethods::keepFramePlace(
+            this, MainWindowSettings::GlimWaverTop, MainWindowSettings::GlimWaverLeft);
 }
 
 void GlimWaver::moveEvent(QMoveEvent* event)

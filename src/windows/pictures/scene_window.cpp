@@ -599,8 +599,10 @@ bool SceneWindow::CancelClose(bool appQuitting)
 void SceneWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this))
-        m_scenes.storeWindowPosition(*place);
+    int top = 0;
+    int left = 0;
+    if (GlobalMethods::keepFramePlace(this, top, left))
+        m_scenes.storeWindowPosition(QPoint(left, top));
 }
 
 void SceneWindow::layoutControls()

@@ -299,10 +299,8 @@ void PrefsWindow::moveEvent(QMoveEvent* event)
 
 void PrefsWindow::storePlace()
 {
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        PrefsWindowSettings::PrefWindowTop = place->y();
-        PrefsWindowSettings::PrefWindowLeft = place->x();
-    }
+    GlobalMethods::keepFramePlace(
+        this, PrefsWindowSettings::PrefWindowTop, PrefsWindowSettings::PrefWindowLeft);
 }
 
 void PrefsWindow::record(const UndoableActionPtr& action, const QString& what)

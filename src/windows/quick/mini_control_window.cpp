@@ -305,10 +305,8 @@ void miniControlWindow::closeEvent(QCloseEvent* event)
 void miniControlWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        MiniControlSettings::MiniControlWindowTop = place->y();
-        MiniControlSettings::MiniControlWindowLeft = place->x();
-    }
+    GlobalMethods::keepFramePlace(
+        this, MiniControlSettings::MiniControlWindowTop, MiniControlSettings::MiniControlWindowLeft);
 }
 
 void miniControlWindow::enterEvent(QEnterEvent* event)

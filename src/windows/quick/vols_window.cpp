@@ -277,8 +277,10 @@ void VolsWindow::moveEvent(QMoveEvent* event)
     if (!isVisible())
         return;
     GlobalMethods::limitPosition(this);
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this))
-        m_core.player().setVolumesWindowPlace(place->x(), place->y());
+    int top = 0;
+    int left = 0;
+    if (GlobalMethods::keepFramePlace(this, top, left))
+        m_core.player().setVolumesWindowPlace(left, top);
 }
 
 void VolsWindow::changeEvent(QEvent* event)

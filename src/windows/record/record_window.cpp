@@ -605,10 +605,8 @@ bool RecordWindow::CancelClose(bool appQuitting)
 void RecordWindow::onClose()
 {
     m_tick.stop();
-    if (const std::optional<QPoint> place = GlobalMethods::framePlace(this)) {
-        RecordWindowSettings::RecordWindowLeft = place->x();
-        RecordWindowSettings::RecordWindowTop = place->y();
-    }
+    GlobalMethods::keepFramePlace(
+        this, RecordWindowSettings::RecordWindowTop, RecordWindowSettings::RecordWindowLeft);
     RecordWindowSettings::ShowRecordWindow = false;
     Q_EMIT closed();
 }
