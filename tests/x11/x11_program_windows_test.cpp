@@ -347,8 +347,7 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 
     // The next start, on a smaller screen with a tray (where a main window
     // hidden at the quit would stay hidden): the main window and the windows
-    // open at the quit come back (the recording window by design does not),
-    // wholly on it.
+    // open at the quit come back, wholly on it.
     const QRect small(0, 0, 1024, 768);
     ASSERT_TRUE(newServer(small.size()));
     server->takeSelection("_NET_SYSTEM_TRAY_S0");
@@ -356,7 +355,8 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     ASSERT_TRUE(playing());
     EXPECT_TRUE(server->dockRequested(kWindowMs)) << "no tray icon at the start";
     for (const char* title :
-        { "Volumes & Tempo", "Edit", "Piano Keyboard", "Mini Control Window", "Chimes", "Picture Window" })
+        { "Volumes & Tempo", "Edit", "Piano Keyboard", "Audio Record", "Mini Control Window", "Chimes",
+            "Picture Window" })
         EXPECT_TRUE(server->waitFor(QString::fromLatin1(title))) << title << " did not come back\n"
                                                                  << state();
     ASSERT_TRUE(findMain());

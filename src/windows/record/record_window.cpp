@@ -588,6 +588,7 @@ void RecordWindow::setFormatEnabled(bool enabled)
 
 bool RecordWindow::CancelClose(bool appQuitting)
 {
+    m_closedByQuit = appQuitting;
     if (appQuitting || (!m_recording.recording() && !m_recording.paused() && !m_recording.converting()))
         return false;
     const QString middle = m_recording.converting() ? QStringLiteral("Your recording will not finish converting")
@@ -609,7 +610,10 @@ void RecordWindow::onClose()
         RecordWindowSettings::RecordWindowLeft = place->x();
         RecordWindowSettings::RecordWindowTop = place->y();
     }
-    RecordWindowSettings::ShowRecordWindow = false;
+    // Closed by a quit, the window opens again at the next start (the
+    // preferences are written after the windows close).
+    if (!m_closedByQuit)
+        RecordWindowSettings::ShowRecordWindow = false;
     Q_EMIT closed();
 }
 

@@ -106,6 +106,8 @@ private:
     QString m_messageText;
     QTimer m_tick;
     bool m_settingUp = false;
+    // The close under way is the program's quit.
+    bool m_closedByQuit = false;
 
     QWidget* m_content = nullptr;
     QToolBar* m_toolbar = nullptr;
