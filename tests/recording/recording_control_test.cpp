@@ -483,7 +483,8 @@ TEST(RecordingControlTest, AMidiPauseAndResumeLeaveNoGapHoweverLateTheyAreHandle
             const QByteArray name = "Inst #" + QByteArray::number(qsizetype(part + 1)) + ": ";
             std::vector<size_t> names;
             for (size_t i = 0; i + 3 < track.size(); ++i)
-                if (track[i].status == 0xFF && track[i].data.at(0) == 4 && track[i].data.mid(2).startsWith(name))
+                if (track[i].status == 0xFF && track[i].data.at(0) == 4
+                    && track[i].data.mid(2).startsWith(name))
                     names.push_back(i);
             ASSERT_GE(names.size(), 2u);
             auto oneMoment = [&](size_t i) {

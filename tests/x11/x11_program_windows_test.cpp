@@ -354,9 +354,8 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     start();
     ASSERT_TRUE(playing());
     EXPECT_TRUE(server->dockRequested(kWindowMs)) << "no tray icon at the start";
-    for (const char* title :
-        { "Volumes & Tempo", "Edit", "Piano Keyboard", "Audio Record", "Mini Control Window", "Chimes",
-            "Picture Window" })
+    for (const char* title : { "Volumes & Tempo", "Edit", "Piano Keyboard", "Audio Record",
+             "Mini Control Window", "Chimes", "Picture Window" })
         EXPECT_TRUE(server->waitFor(QString::fromLatin1(title))) << title << " did not come back\n"
                                                                  << state();
     ASSERT_TRUE(findMain());
