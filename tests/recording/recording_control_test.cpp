@@ -454,7 +454,8 @@ TEST(RecordingControlTest, AMidiPauseAndResumeLeaveNoGapHoweverLateTheyAreHandle
         rig.renderTo(1.0);
         rig.control.recordCommand();
         rig.renderTo(3.0);
-        // Paused while a recorded note sounds, so the pause leaves note-offs.
+        // Paused while a recorded note sounds, so the pause leaves note-offs,
+        // and a moment after the music's last event, as a click comes.
         auto sounding = [&] {
             int n = 0;
             for (const MidiCapture::ChannelEvent& e : player.MIDIcapture().events())
@@ -462,8 +463,10 @@ TEST(RecordingControlTest, AMidiPauseAndResumeLeaveNoGapHoweverLateTheyAreHandle
                     n += e.status == MidiCapture::NoteOn && e.data2 > 0 ? 1 : -1;
             return n;
         };
-        for (double t = 3.0; sounding() == 0 && t < 10.0; t += 0.05)
+        double t = 3.0;
+        for (; sounding() == 0 && t < 10.0; t += 0.05)
             rig.renderTo(t);
+        rig.renderTo(t + 0.037);
         ASSERT_GT(sounding(), 0);
         rig.control.recordCommand();
         rig.renderTo(12.037);
