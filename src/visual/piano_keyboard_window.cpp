@@ -1,5 +1,6 @@
 #include "visual/piano_keyboard_window.h"
 
+#include "controls/sliders/step_names_label.h"
 #include "controls/widgets/control_keys.h"
 #include "controls/widgets/told_changes.h"
 #include "controls/widgets/widget_accessibility.h"
@@ -336,11 +337,18 @@ void PianoKeyboardWindow::buildForm()
     for (QAbstractButton* b : radios)
         b->setFocusPolicy(Qt::TabFocus);
 
-    auto* keysLabel = label(this, QRect(545, 88, 150, 10), QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), 9,
-        Qt::AlignHCenter);
+    auto* keysLabel = new StepNamesLabel(this);
+    keysLabel->setText(QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"));
+    keysLabel->setGeometry(545, 88, 150, 10);
+    QFont keysFont = keysLabel->font();
+    keysFont.setPixelSize(9);
+    keysLabel->setFont(keysFont);
+    keysLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     keysLabel->setAccessibleName(QStringLiteral("Keys"));
-    // The key is read as the name drawn under it.
-    m_key->setAccessibleValueNames(keysLabel->text().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    // Each key's name stands under the thumb at that key, and the key is
+    // read as that name.
+    keysLabel->setSlider(m_key);
+    m_key->setAccessibleValueNames(keysLabel->names());
 
     // Values reach the notes as they change; the user's changes are recorded.
     connect(m_velocity, &UndoableSuperSlider::ValueChanged, this, [this] {

@@ -374,6 +374,58 @@ TEST(SoundOutput, AnEarlyConnectWaitsForTheStartThenTakesOverAtOnce)
     output.stop();
 }
 
+// The first start holds play back behind its first-start question for as
+// long as the user takes. A connect begun early that the device answered
+// meanwhile is no missing device, however long the question stays open:
+// nothing is said of it, and the start takes it up. A connect that the
+// sound server keeps waiting is still said once, while the question is open.
+TEST(SoundOutput, AnEarlyConnectAnsweredWhileTheStartWaitsIsNoMissingDevice)
+{
+    struct Case {
+        const char* what;
+        bool answers;
+        std::vector<std::string> saidWhileWaiting;
+        std::vector<std::string> saidAtStart;
+    };
+    const Case cases[] = {
+        { "a device that answers", true, {}, { "sounding" } },
+        { "a server that keeps the connect waiting", false, { "none" }, { "none" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioEngine engine;
+        Told told;
+        // Shared with the connect's thread, which may outlive the keeper.
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        const auto connected = std::make_shared<std::atomic<bool>>(false);
+        const bool answers = c.answers;
+        SoundOutput output(engine, told.reports(),
+            [release, connected, answers](AudioEngine& e, std::string& error) -> std::unique_ptr<LiveOutput> {
+                while (!answers && !release->load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                connected->store(true);
+                if (!answers) {
+                    error = "no answer";
+                    return nullptr;
+                }
+                return connectLiveOutput(e, error);
+            });
+        output.connectEarly();
+        // The question stays open past the time a connect may take.
+        bool answered = false;
+        QTimer::singleShot(SoundOutput::kSilenceSaidAfterMs + 1000, [&answered] { answered = true; });
+        ASSERT_TRUE(pumpUntil(30000, [&] { return answered; }));
+        EXPECT_EQ(connected->load(), c.answers);
+        EXPECT_EQ(told.said, c.saidWhileWaiting);
+
+        output.start();
+        EXPECT_EQ(told.said, c.saidAtStart);
+        EXPECT_EQ(output.live() != nullptr, c.answers);
+        release->store(true);
+        output.stop();
+    }
+}
+
 namespace {
 
 // An output that plays nothing and is lost when the test says so, on a

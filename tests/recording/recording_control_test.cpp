@@ -431,82 +431,80 @@ TEST(RecordingControlTest, AMidiRecordingIsAStandardMidiFileWithoutTheGapOfAPaus
     EXPECT_GE(last, 9000);
 }
 
-// On a busy machine each step of the program takes its time: here every
-// reading of the capture's clock comes 9 ms after the one before. The
-// start's setup, and the pause's note-offs with the resume's setup after
-// them, still stand each at one moment of the file, so the recording goes on
-// after a pause exactly where it stopped.
+// A pause and a resume come when the user clicks, between the music's
+// events, and on a busy machine each step of the program takes its time:
+// the capture's clock as the program reads it (the engine's timers), and
+// every reading 9 ms after the one before. Either way each track goes on
+// after the pause right where it stopped: in the file the resume's setup
+// follows the track's last event before the pause with a delta of 0, and the
+// start's setup and the resume's each stand at one moment.
 TEST(RecordingControlTest, AMidiPauseAndResumeLeaveNoGapHoweverLateTheyAreHandled)
 {
-    ControlRig rig;
-    double late = 0;
-    rig.engine.player().setClock([&] {
-        late += 0.009;
-        return rig.engine.timers.now() + late;
-    });
-    const QTNotePlayer& player = rig.engine.player();
-    rig.choose(QStringLiteral("Night.mid"));
-    rig.renderTo(1.0);
-    rig.control.recordCommand();
-    rig.renderTo(3.0);
-    // Paused while a recorded note sounds, so the pause leaves note-offs.
-    auto sounding = [&] {
-        int n = 0;
-        for (const MidiCapture::ChannelEvent& e : player.MIDIcapture().events())
-            if (e.status == MidiCapture::NoteOn || e.status == MidiCapture::NoteOff)
-                n += e.status == MidiCapture::NoteOn && e.data2 > 0 ? 1 : -1;
-        return n;
-    };
-    for (double t = 3.0; sounding() == 0 && t < 10.0; t += 0.05)
-        rig.renderTo(t);
-    ASSERT_GT(sounding(), 0);
-    rig.control.recordCommand();
-    rig.renderTo(12.0);
-    rig.control.recordCommand();
-    rig.renderTo(14.0);
-    rig.control.stopCommand();
-
-    const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
-    ASSERT_TRUE(midi.complete);
-    ASSERT_EQ(midi.tracks.size(), 3u);
-    // Per track, the first and the last time its own part's setup was
-    // written (its name, program, volume and pan): at the start and at the
-    // resume.
-    struct Setup {
-        size_t first;
-        long long tick;
-        bool oneMoment;
-    };
-    std::vector<std::array<Setup, 2>> setups;
-    long long pauseTick = -1;
-    for (size_t part = 0; part < midi.tracks.size(); ++part) {
-        SCOPED_TRACE(part);
-        const auto& track = midi.tracks[part];
-        const QByteArray name = "Inst #" + QByteArray::number(qsizetype(part + 1)) + ": ";
-        std::vector<size_t> names;
-        for (size_t i = 0; i + 3 < track.size(); ++i)
-            if (track[i].status == 0xFF && track[i].data.at(0) == 4 && track[i].data.mid(2).startsWith(name))
-                names.push_back(i);
-        ASSERT_GE(names.size(), 2u);
-        auto setupAt = [&](size_t i) {
-            bool oneMoment = true;
-            for (size_t j = i + 1; j <= i + 3; ++j)
-                oneMoment = oneMoment && track[j].tick == track[i].tick;
-            return Setup { i, track[i].tick,
-                oneMoment && track[i + 1].status == 0xC0 + part && track[i + 2].status == 0xB0 + part
-                    && track[i + 3].status == 0xB0 + part };
+    for (const double lag : { 0.0, 0.009 }) {
+        SCOPED_TRACE(lag);
+        ControlRig rig;
+        double late = 0;
+        if (lag > 0)
+            rig.engine.player().setClock([&] {
+                late += lag;
+                return rig.engine.timers.now() + late;
+            });
+        const QTNotePlayer& player = rig.engine.player();
+        rig.choose(QStringLiteral("Night.mid"));
+        rig.renderTo(1.0);
+        rig.control.recordCommand();
+        rig.renderTo(3.0);
+        // Paused while a recorded note sounds, so the pause leaves note-offs,
+        // and a moment after the music's last event, as a click comes.
+        auto sounding = [&] {
+            int n = 0;
+            for (const MidiCapture::ChannelEvent& e : player.MIDIcapture().events())
+                if (e.status == MidiCapture::NoteOn || e.status == MidiCapture::NoteOff)
+                    n += e.status == MidiCapture::NoteOn && e.data2 > 0 ? 1 : -1;
+            return n;
         };
-        const std::array<Setup, 2> both { setupAt(names.front()), setupAt(names.back()) };
-        setups.push_back(both);
-        for (size_t i = 0; i < both[1].first; ++i)
-            pauseTick = std::max(pauseTick, track[i].tick);
-    }
-    for (size_t part = 0; part < setups.size(); ++part) {
-        SCOPED_TRACE(part);
-        EXPECT_EQ(setups[part][0].tick, 0) << "the start's setup at the start";
-        EXPECT_EQ(setups[part][1].tick, pauseTick) << "the resume's setup right after the pause's note-offs";
-        EXPECT_TRUE(setups[part][0].oneMoment && setups[part][1].oneMoment)
-            << "name, program, volume and pan at one moment";
+        double t = 3.0;
+        for (; sounding() == 0 && t < 10.0; t += 0.05)
+            rig.renderTo(t);
+        rig.renderTo(t + 0.037);
+        ASSERT_GT(sounding(), 0);
+        rig.control.recordCommand();
+        rig.renderTo(12.037);
+        rig.control.recordCommand();
+        rig.renderTo(14.0);
+        rig.control.stopCommand();
+
+        const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
+        ASSERT_TRUE(midi.complete);
+        ASSERT_EQ(midi.tracks.size(), 3u);
+        for (size_t part = 0; part < midi.tracks.size(); ++part) {
+            SCOPED_TRACE(part);
+            const auto& track = midi.tracks[part];
+            // The first and the last time the track's own part's setup was
+            // written (its name, program, volume and pan): at the start and
+            // at the resume.
+            const QByteArray name = "Inst #" + QByteArray::number(qsizetype(part + 1)) + ": ";
+            std::vector<size_t> names;
+            for (size_t i = 0; i + 3 < track.size(); ++i)
+                if (track[i].status == 0xFF && track[i].data.at(0) == 4
+                    && track[i].data.mid(2).startsWith(name))
+                    names.push_back(i);
+            ASSERT_GE(names.size(), 2u);
+            auto oneMoment = [&](size_t i) {
+                bool same = true;
+                for (size_t j = i + 1; j <= i + 3; ++j)
+                    same = same && track[j].tick == track[i].tick;
+                return same && track[i + 1].status == 0xC0 + part && track[i + 2].status == 0xB0 + part
+                    && track[i + 3].status == 0xB0 + part;
+            };
+            const size_t resume = names.back();
+            ASSERT_GT(resume, 0u);
+            EXPECT_EQ(track[names.front()].tick, 0) << "the start's setup at the start";
+            EXPECT_EQ(track[resume].tick - track[resume - 1].tick, 0)
+                << "the resume's setup waits after the track's last event before the pause";
+            EXPECT_TRUE(oneMoment(names.front()) && oneMoment(resume))
+                << "name, program, volume and pan at one moment";
+        }
     }
 }
 
@@ -515,7 +513,8 @@ TEST(RecordingControlTest, AMidiPauseAndResumeLeaveNoGapHoweverLateTheyAreHandle
 // A MIDI recording holds, where it starts and where it goes on after each
 // pause, every channel's program and controllers as they are at that moment
 // and before any note, so that any player plays it with the instruments the
-// program played, whatever changed while the recording was paused.
+// program played, whatever changed while the recording was paused. A track
+// goes on after a pause where its instrument's name is written again.
 TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEachResume)
 {
     ControlRig rig;
@@ -523,7 +522,7 @@ TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEa
     rig.choose(QStringLiteral("Night.mid"));
     rig.renderTo(1.0);
     struct Moment {
-        long long tick;
+        size_t naming; // which writing of the track's first name it is
         std::array<int, QTNotePlayer::kVoices> programs;
     };
     std::vector<Moment> moments;
@@ -534,7 +533,7 @@ TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEa
     player.SetInstrumentNumber(1, 41);
     player.SetReverb(2, 50);
     rig.renderTo(5.0);
-    moments.push_back({ 2000, player.theInstruments });
+    moments.push_back({ 1, player.theInstruments });
     rig.control.recordCommand();
     rig.renderTo(7.0);
     rig.control.stopCommand();
@@ -542,22 +541,38 @@ TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEa
     const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
     ASSERT_TRUE(midi.complete);
     ASSERT_EQ(midi.tracks.size(), 3u);
+    // The tick of the moment on a track: where its first part's name is
+    // written for that time.
+    auto tickOf = [&](const Moment& moment, size_t t) {
+        const auto& track = midi.tracks[t];
+        size_t seen = 0;
+        for (const auto& e : track)
+            if (e.status == 0xFF && e.data.at(0) == 4
+                && e.data.mid(2).startsWith("Inst #" + QByteArray::number(qsizetype(t + 1)) + ": ")
+                && seen++ == moment.naming)
+                return e.tick;
+        return -1LL;
+    };
     for (const Moment& moment : moments) {
-        SCOPED_TRACE(moment.tick);
+        SCOPED_TRACE(moment.naming);
         for (int part = 0; part < QTNotePlayer::kVoices; ++part) {
             SCOPED_TRACE(part);
             const auto& track = midi.tracks[size_t(part % 3)];
+            const long long tick = tickOf(moment, size_t(part % 3));
+            ASSERT_GE(tick, 0);
+            if (moment.naming == 0) {
+                EXPECT_EQ(tick, 0) << "the start";
+            }
             // Where the moment's events begin, and its first note on any channel.
             size_t first = 0;
-            while (first < track.size() && track[first].tick < moment.tick)
+            while (first < track.size() && track[first].tick < tick)
                 ++first;
             size_t firstNote = first;
             while (firstNote < track.size() && (track[firstNote].status & 0xF0) != 0x90)
                 ++firstNote;
             auto at = [&](quint8 status, const QByteArray& data) {
                 for (size_t i = first; i < firstNote; ++i)
-                    if (track[i].tick == moment.tick && track[i].status == status
-                        && track[i].data.startsWith(data))
+                    if (track[i].tick == tick && track[i].status == status && track[i].data.startsWith(data))
                         return true;
                 return false;
             };
@@ -573,9 +588,12 @@ TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEa
         }
     }
     EXPECT_EQ(moments[1].programs[1], 41);
-    // The reverb set while paused, at the resume.
+    // The reverb set while paused, at the resume, after two seconds at most.
+    const long long resumed = tickOf(moments[1], 2);
+    EXPECT_LE(resumed, 2000);
+    EXPECT_GE(resumed, 1700);
     bool reverb = false;
     for (const auto& e : midi.tracks[2])
-        reverb = reverb || (e.tick == 2000 && e.status == 0xB2 && e.data == QByteArray("\x5B\x3F", 2));
+        reverb = reverb || (e.tick == resumed && e.status == 0xB2 && e.data == QByteArray("\x5B\x3F", 2));
     EXPECT_TRUE(reverb);
 }

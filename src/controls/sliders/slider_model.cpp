@@ -74,17 +74,31 @@ int SliderModel::GetValueFromCoords(int x, int y)
     return rounded(step * valueScaleFactor + valueOffset);
 }
 
-int SliderModel::GetCoordsFromValue(int v)
+double SliderModel::fractionOf(int v) const
 {
-    double f = 0.0;
-    if (rangeUsable())
-        f = std::max(0.0, ((v - valueOffset) / valueScaleFactor - Minimum) / (Maximum - Minimum));
-    sliderFraction = f;
+    if (!rangeUsable())
+        return 0.0;
+    return std::max(0.0, ((v - valueOffset) / valueScaleFactor - Minimum) / (Maximum - Minimum));
+}
+
+int SliderModel::coordsOf(double f) const
+{
     if (LogValue)
         f = std::log(9.0 * f + 1.0) / kLn10;
     if (reverseDirection)
         f = 1.0 - f;
     return rounded(f * trackLength() + 6 + LeftMargin);
+}
+
+int SliderModel::GetCoordsFromValue(int v)
+{
+    sliderFraction = fractionOf(v);
+    return coordsOf(sliderFraction);
+}
+
+int SliderModel::thumbMiddleAt(int v) const
+{
+    return coordsOf(fractionOf(v));
 }
 
 int SliderModel::GetPixelFromDigit(int digit) const

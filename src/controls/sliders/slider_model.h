@@ -83,6 +83,9 @@ public:
     int GetValueFromCoords(int x, int y);
     // The track coordinate of a value; sets sliderFraction.
     int GetCoordsFromValue(int v);
+    // Where the middle of the thumb stands for value v (as GetCoordsFromValue
+    // gives it, without setting sliderFraction).
+    int thumbMiddleAt(int v) const;
     // The track coordinate of a tick digit (digits have their own number space).
     int GetPixelFromDigit(int digit) const;
     double fraction() const { return sliderFraction; }
@@ -215,6 +218,10 @@ private:
     double valueOfStep(double step) const;
     double drawnOfStep(double step) const;
     bool rangeUsable() const { return Maximum > Minimum && valueScaleFactor != 0.0; }
+    // How far along the range value v lies (0 at Minimum, 1 at Maximum), and
+    // the track coordinate of such a fraction.
+    double fractionOf(int v) const;
+    int coordsOf(double fraction) const;
 
     double sliderFraction = 1.0;
     bool mEnabled = true;

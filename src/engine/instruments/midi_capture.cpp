@@ -52,35 +52,42 @@ void MidiCapture::start(double nowSeconds)
 {
     m_open = true;
     m_startMs = toMs(nowSeconds);
-    m_pausedAtMs = -1;
+    m_paused = false;
     for (QByteArray& track : m_tracks)
         track.clear();
     m_lastMs.fill(0);
+    m_cutMs.fill(0);
     m_events.clear();
     m_channels.fill(Channel {});
 }
 
-void MidiCapture::pause(double nowSeconds)
+void MidiCapture::pause()
 {
-    if (m_open && m_pausedAtMs < 0)
-        m_pausedAtMs = toMs(nowSeconds);
+    if (m_open)
+        m_paused = true;
 }
 
 void MidiCapture::resume(double nowSeconds)
 {
-    if (m_pausedAtMs < 0)
+    if (!m_paused)
         return;
-    m_startMs += std::max<std::int64_t>(0, toMs(nowSeconds) - m_pausedAtMs);
-    m_pausedAtMs = -1;
+    // Each track goes on from its own last event, not from a reading of the
+    // clock at the pause: that reading comes after the pause's note-offs
+    // (later still on a busy machine), and on a track with no event at the
+    // pause the resume's setup would stand as far after the track's last
+    // event as that came before the pause.
+    for (size_t track = 0; track < size_t(kTracks); ++track)
+        m_cutMs[track] = std::max(m_cutMs[track], toMs(nowSeconds) - m_startMs - m_lastMs[track]);
+    m_paused = false;
     for (Channel& channel : m_channels) {
         channel.program = -1;
         channel.programMs = -1;
     }
 }
 
-std::int64_t MidiCapture::msAt(double nowSeconds) const
+std::int64_t MidiCapture::msAt(int track, double nowSeconds) const
 {
-    return toMs(nowSeconds) - m_startMs;
+    return toMs(nowSeconds) - m_startMs - m_cutMs[size_t(track)];
 }
 
 void MidiCapture::appendDelta(int track, std::int64_t ms)
@@ -108,7 +115,7 @@ void MidiCapture::channelEvent(int part, int status, int data1, int data2, doubl
     if (!twoBytes && status != ProgramChange)
         return;
     const int track = trackOf(part);
-    const std::int64_t ms = msAt(nowSeconds);
+    const std::int64_t ms = msAt(track, nowSeconds);
     Channel& channel = m_channels[static_cast<size_t>(midiChannelOf(part) & 15)];
     if (status == NoteOff || (status == NoteOn && dataByte(data2) == 0)) {
         // A note the capture never saw start (it began before the capture,
@@ -162,7 +169,7 @@ void MidiCapture::metaEvent(int part, int type, const QByteArray& text, double n
     if (!m_open)
         return;
     const int track = trackOf(part);
-    appendDelta(track, msAt(nowSeconds));
+    appendDelta(track, msAt(track, nowSeconds));
     QByteArray& out = m_tracks[track];
     out.append(char(0xFF));
     out.append(char(dataByte(type)));

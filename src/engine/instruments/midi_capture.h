@@ -32,7 +32,7 @@ public:
 
     // One channel event as written, for readers that want events, not bytes.
     struct ChannelEvent {
-        std::int64_t ms = 0; // milliseconds since start()
+        std::int64_t ms = 0; // milliseconds since start() on the part's track
         int part = 0;
         int status = 0; // one of Status, without the channel
         int data1 = 0; // as written: a program change carries program - 1
@@ -44,12 +44,15 @@ public:
     void start(double nowSeconds);
     // Ends the capture; its events stay readable until the next start().
     void stop() { m_open = false; }
-    // A pause and the resume after it: the time between them is taken out
-    // of the time line, so the paused time leaves no gap in the file. What
-    // the channels were given while paused is not in the file, so after a
-    // resume (as after the start) each channel's next program change is
-    // written even when it repeats the channel's program.
-    void pause(double nowSeconds);
+    // A pause and the resume after it: each track goes on from its own last
+    // event, so the first event after the resume follows it with a delta of
+    // 0, however late the pause and the resume were handled; the paused time
+    // (and on a track the wait between its last event and the pause) leaves
+    // no gap in the file. What the channels were given while paused is not
+    // in the file, so after a resume (as after the start) each channel's
+    // next program change is written even when it repeats the channel's
+    // program.
+    void pause();
     void resume(double nowSeconds);
     bool isOpen() const { return m_open; }
 
@@ -85,14 +88,16 @@ public:
 
 private:
     void appendDelta(int track, std::int64_t ms);
-    // Milliseconds since the start on the capture's time line.
-    std::int64_t msAt(double nowSeconds) const;
+    // Milliseconds since the start on the track's time line.
+    std::int64_t msAt(int track, double nowSeconds) const;
 
     bool m_open = false;
+    bool m_paused = false;
     std::int64_t m_startMs = 0;
-    std::int64_t m_pausedAtMs = -1; // -1 while not paused
     std::array<QByteArray, kTracks> m_tracks; // track events, without chunk header
     std::array<std::int64_t, kTracks> m_lastMs {}; // time of each track's last event
+    // Per track, the milliseconds the pauses took out of its time line.
+    std::array<std::int64_t, kTracks> m_cutMs {};
     std::vector<ChannelEvent> m_events;
     // Per MIDI channel: how many times each key sounds now, so a note-off
     // is written only for a note the capture holds; and the last program

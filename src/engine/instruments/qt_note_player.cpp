@@ -780,7 +780,7 @@ void QTNotePlayer::MIDIpause()
         for (int slot = 0; slot < kNoteSlots; ++slot)
             if (NotesUsed[slot])
                 MIDIWriteData(NoteInst(slot, 1), MidiCapture::NoteOff, NoteInst(slot, 0), 0);
-        m_capture.pause(now());
+        m_capture.pause();
     });
 }
 

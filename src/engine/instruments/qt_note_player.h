@@ -295,8 +295,9 @@ public:
     // A pause of the recording: a note off for every sounding note slot,
     // then the capture's time line stops. The synthesizer's notes go on.
     void MIDIpause();
-    // The resume: the time line goes on where it stopped, and the channels'
-    // setup is written again, at the moment of the pause's note-offs.
+    // The resume: each track goes on where it stopped, and the channels'
+    // setup is written again, with a delta of 0 after the track's last event
+    // before the pause (the pause's note-offs, where it has some).
     void MIDIRestart();
     // The start, a pause, a resume and the end (and an instrument's name
     // with its program) each read the clock once and write all their events

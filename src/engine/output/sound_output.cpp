@@ -47,8 +47,18 @@ SoundOutput::SoundOutput(AudioEngine& engine, Reports reports, Connector connect
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(kSilenceSaidAfterMs);
     QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline, [this] {
-        if (m_attempt != nullptr)
-            sayTheSilence("the sound server has not answered");
+        if (m_attempt == nullptr)
+            return;
+        // A connect begun early may have ended long ago, its output kept
+        // until the start, which a first-start question can hold back past
+        // the deadline: that device answered. One that failed is said when
+        // the start takes it up.
+        {
+            const std::lock_guard lock(m_attempt->mutex);
+            if (m_attempt->done)
+                return;
+        }
+        sayTheSilence("the sound server has not answered");
     });
 }
 

@@ -102,7 +102,7 @@ QWidget* SharedPage::build(const EditorForm::Control& c)
     if (c.kind == EditorForm::Kind::Label) {
         QLabel* l = nullptr;
         if (family == "KeysLabel") {
-            l = KeysLabel = new QLabel(page);
+            l = KeysLabel = new StepNamesLabel(page);
             designLabel(l, QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), Qt::AlignHCenter);
         } else if (family == "RandomKeyStepLabel") {
             l = RandomKeyStepLabel = new QLabel(page);
@@ -114,8 +114,8 @@ QWidget* SharedPage::build(const EditorForm::Control& c)
             const char* const texts[] = { "back-\n& forth", "ran-\ndom", "echo" };
             l = InstMotionLabel[i] = motionLabel(page, texts, i, true);
         }
-        // Designed for a narrower system font: condensed, so the twelve
-        // note names stand under the key slider's positions.
+        // Designed for a narrower system font: condensed, so that the
+        // names under a slider's steps stand clear of each other.
         QFont f = EditorDesign::pixelFont(9);
         f.setStretch(QFont::Condensed);
         l->setFont(f);
@@ -264,8 +264,10 @@ void SharedPage::wire()
         s->setAccessibleName(s->model().Label);
         s->TrackSetup();
     }
-    // The key is read as the name drawn under it.
-    KeySuperSlider->setAccessibleValueNames(KeysLabel->text().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    // Each key's name stands under the thumb at that key, and the key is
+    // read as that name.
+    KeysLabel->setSlider(KeySuperSlider);
+    KeySuperSlider->setAccessibleValueNames(KeysLabel->names());
     EditorDesign::nameMotionTypes(MoodSweepModeSuperSlider);
     MoodSweepTimeSuperSlider->setAccessibleEnds(InstMotionTimeLabel[0], InstMotionTimeLabel[2]);
     KeyboardButton->setToolTip(QStringLiteral("Show/hide the piano keyboard"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/sliders/step_names_label.h"
 #include "core/mood_editing.h"
 #include "windows/editor/editor_page.h"
 
@@ -70,7 +71,7 @@ public:
 
     backgroundcanvas* ScaleBackground = nullptr;
     UndoableSuperSlider* KeySuperSlider = nullptr;
-    QLabel* KeysLabel = nullptr;
+    StepNamesLabel* KeysLabel = nullptr;
     UndoableSuperSlider* KeyChangeAmountSuperSlider = nullptr;
     QLabel* RandomKeyStepLabel = nullptr;
     UndoableButtonCanvas* MoodsSweepButton = nullptr;
