@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -695,6 +697,38 @@ TEST(WindowInstructions, AreTheWindowsDescription)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Description).simplified(),
         line->text().simplified());
+}
+
+// ---- Windows, said as they are ---------------------------------------------------------
+
+// About opens on no control: a screen reader says the window by its name
+// and its description, which reads what the window shows, in its order: the
+// program's name and version, each line of the acknowledgements, the
+// copyright.
+TEST(WindowOpeningOnText, AboutReadsItsVersionAndAcknowledgements)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    auto* about = static_cast<AboutWindow*>(openInFront(rig, "about", -1));
+    ASSERT_NE(about, nullptr);
+    const QString description
+        = QAccessible::queryAccessibleInterface(about)->text(QAccessible::Description).simplified();
+    QStringList shown;
+    const QString texts = QStringList { about->StatAppName()->text(), about->StatAppVersion()->text(),
+        about->EditAppCredits()->toPlainText(), about->StatAppCopyright()->text() }
+                              .join(u'\n');
+    for (const QString& line : texts.split(u'\n')) {
+        if (!line.simplified().isEmpty())
+            shown << line.simplified();
+    }
+    ASSERT_GT(shown.size(), 5);
+    qsizetype from = 0;
+    for (const QString& line : shown) {
+        const qsizetype at = description.indexOf(line, from);
+        EXPECT_GE(at, 0) << qPrintable(line) << " not read after: " << qPrintable(description.left(from));
+        if (at >= 0)
+            from = at + line.size();
+    }
 }
 
 } // namespace HeardOnce
