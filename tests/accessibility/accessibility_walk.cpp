@@ -362,9 +362,12 @@ void readEvent(QAccessibleEvent* event)
     }
     if (event->type() == QAccessible::Focus)
         g_focusAt = { event->object(), event->child() };
-    // Qt's bridge sends the description it reads as it tells the change.
-    if (event->type() == QAccessible::DescriptionChanged && g_focusAt == std::pair<const QObject*, int>(event->object(), event->child()))
-        g_descriptionsSaid.emplace_back(event->object(), iface->text(QAccessible::Description));
+    // Qt's bridge sends the description it reads as it tells the change;
+    // an empty one a reader does not say.
+    if (event->type() == QAccessible::DescriptionChanged && g_focusAt == std::pair<const QObject*, int>(event->object(), event->child())) {
+        if (const QString description = iface->text(QAccessible::Description); !description.isEmpty())
+            g_descriptionsSaid.emplace_back(event->object(), description);
+    }
     const QAccessible::Id id = QAccessible::uniqueId(iface);
     const QAccessible::Event type = event->type();
     const QPointer<QObject> object(event->object());

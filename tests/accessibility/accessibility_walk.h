@@ -97,7 +97,8 @@ public:
     // The descriptions a screen reader says of the widget's element so far:
     // the one it reads as the focus is told to come there, and each new one
     // told while it is the element the focus was last told at (a reader
-    // says a changed description of that element alone), in order.
+    // says a changed description of that element alone, and none that is
+    // empty), in order.
     QStringList descriptionsSaidOf(const QWidget* widget) const;
     // Forgets what was told so far.
     void forget();

@@ -508,6 +508,48 @@ TEST_P(AtInChoice, IsToldWithTheFocusItSendsToTheDigits)
     EXPECT_TRUE(reader.descriptionsSaidOf(digits).isEmpty()) << qPrintable(reader.descriptionsSaidOf(digits).join(u'\n'));
 }
 
+// Once the reader has had the choice with the digits' focus, the digits'
+// description is their own again: a reader that asks for it later (Orca's
+// Where Am I) hears the digits as they are, not the choice again, and is
+// told nothing more of it.
+TEST_P(AtInChoice, LeavesTheDigitsTheirOwnDescriptionOnceTold)
+{
+    const ChoiceCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    auto* radio = qobject_cast<QAbstractButton*>(control(window, QString::fromUtf8(c.radio)));
+    ASSERT_NE(radio, nullptr) << c.radio;
+    std::map<const QWidget*, QString> before;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        before[w] = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    reader.forget();
+    if (c.how == Choosing::Click) {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+    } else {
+        QTest::mousePress(radio, Qt::LeftButton, {}, radio->rect().center());
+        QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(-10, radio->height() + 10));
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), radio);
+        reader.forget();
+        key(Qt::Key_Space);
+    }
+    settle();
+    ASSERT_TRUE(radio->isChecked());
+    QWidget* digits = QApplication::focusWidget();
+    ASSERT_NE(digits, radio);
+    ASSERT_NE(digits, nullptr);
+    ASSERT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });
+    // A reader has asked for what it says of the focus well within this.
+    QTest::qWait(1500);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), digits);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(digits)->text(QAccessible::Description), before[digits]);
+    EXPECT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, AtInChoice,
     ::testing::Values(
         ChoiceCase { "sleep timer", "Sleep time/Sleep timer/Sleep In:", Choosing::Click, "Sleep In: selected" },
