@@ -741,7 +741,70 @@ TEST(WindowInstructions, AreTheWindowsDescription)
         line->text().simplified());
 }
 
-// ---- Windows, said as they are ---------------------------------------------------------
+// ---- Windows and pages, said as they are --------------------------------------------
+
+// The containers a screen reader says on the way to the focus it is told,
+// from the window down, as Orca goes: all but plain holders (a filler) and
+// groups, which it says by their names or passes over, and none at all
+// for a page tab; here each one it would say with no name ("layered pane").
+QStringList namelessSaidAbove(QWidget* focus, const QWidget* window)
+{
+    QStringList said;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(focus);
+    if (element != nullptr && element->role() == QAccessible::PageTab)
+        return said;
+    for (QAccessibleInterface* at = element != nullptr ? element->parent() : nullptr;
+         at != nullptr && at->object() != window; at = at->parent()) {
+        const QAccessible::Role role = at->role();
+        if (role == QAccessible::Client || role == QAccessible::Grouping)
+            continue;
+        if (at->text(QAccessible::Name).simplified().isEmpty())
+            said << roleName(at);
+    }
+    return said;
+}
+
+class PagesByTab : public ::testing::TestWithParam<const char*> { };
+
+// A window of pages opens, and Tab goes round each page: on the way to each
+// focus, no container is said without a name (the pages' holder).
+TEST_P(PagesByTab, SayNoNamelessContainerOnTheWayToTheFocus)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    const char* name = GetParam();
+    const auto& rows = ProgramWindows::windows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+        [name](const ProgramWindows::WindowRow& r) { return QLatin1String(r.name) == QLatin1String(name); });
+    ASSERT_NE(row, rows.end());
+    QWidget* window = openInFront(rig, name, -1);
+    ASSERT_NE(window, nullptr);
+    QStringList heard;
+    const auto check = [&](const QString& where) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != window)
+            return;
+        for (const QString& role : namelessSaidAbove(focus, window))
+            heard << where + QStringLiteral(", ") + placeOf(focus) + QStringLiteral(": ") + role;
+    };
+    check(QStringLiteral("as it opens"));
+    for (size_t page = 0; page < row->pages.size(); ++page) {
+        row->pages[page](window);
+        settle();
+        for (int i = 0; i < 40; ++i) {
+            key(Qt::Key_Tab);
+            check(QStringLiteral("page %1").arg(page));
+        }
+    }
+    heard.removeDuplicates();
+    EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PagesByTab, ::testing::Values("mood editor", "preferences"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
 
 // About opens on no control: a screen reader says the window by its name
 // and its description, which reads what the window shows, in its order: the

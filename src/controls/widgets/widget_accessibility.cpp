@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolBar>
@@ -1085,6 +1086,20 @@ protected:
     }
 };
 
+// The pages a window shows one at a time (the preferences', the mood
+// editor's): Qt reads their holder as a layered pane, which has no name, and
+// a screen reader says a layered pane wherever the focus comes into it ("layered
+// pane" as Tab enters a page, as the window opens, after each pop-up menu). It
+// is read as the plain holder it is, which a reader passes over; the page
+// shown and its groups say where the focus is.
+class PagesElement final : public QAccessibleWidget {
+public:
+    explicit PagesElement(QStackedWidget* pages)
+        : QAccessibleWidget(pages, QAccessible::Client)
+    {
+    }
+};
+
 QAccessibleInterface* windowInterface(const QString& className, QWidget* widget)
 {
     if (qobject_cast<QMainWindow*>(widget) != nullptr && !widget->isWindow())
@@ -1133,6 +1148,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new AccessiblePromptLineEdit(edit);
     if (auto* toolbar = qobject_cast<QToolBar*>(widget); toolbar != nullptr && holdsPages(toolbar))
         return new AccessiblePageTabList(toolbar);
+    if (auto* pages = qobject_cast<QStackedWidget*>(widget))
+        return new PagesElement(pages);
     return nullptr;
 }
 
