@@ -83,7 +83,8 @@ public:
     std::vector<bool> checksToldFor(const QWidget* widget) const;
     // The activations told so far of the window's element, each as AT-SPI
     // tells it: of a frame alone, as activated when its element reads
-    // active as the change is told, else as deactivated.
+    // active as the change is told, else as deactivated; and as Qt hands
+    // the window its activation or takes it.
     std::vector<bool> activationsToldOf(const QWidget* window) const;
     // The events told so far for the widget's element, in order.
     std::vector<QAccessible::Event> toldOf(const QWidget* widget) const;

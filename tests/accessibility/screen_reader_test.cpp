@@ -308,10 +308,61 @@ TEST_P(PopUpButtonMenu, OpensWithoutItsWindowActivatedAgain)
     EXPECT_TRUE(window->isActiveWindow());
 }
 
+// The menu closed by Escape, the keys are back at the button: the reader is
+// told its focus there, and no activation of the window, which it would say
+// again, introduction and all, where it should say the button ("Mini Control
+// Window frame." and nothing of the button).
+class PopUpButtonMenuInAFrame : public PopUpButtonMenu { };
+
+TEST_P(PopUpButtonMenuInAFrame, ClosesWithTheFocusToldBackAtTheButtonNotTheWindow)
+{
+    const MenuCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    auto* button = qobject_cast<ListButton*>(control(window, QString::fromUtf8(c.button)));
+    ASSERT_NE(button, nullptr) << c.button;
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    bool opened = false;
+    ListButton::setMenuRunner([&](QMenu& menu, const QPoint& at, QAction* placed) -> QAction* {
+        menu.popup(at, placed);
+        opened = QTest::qWaitForWindowExposed(&menu);
+        settle();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        settle();
+        reader.forget();
+        QTest::keyClick(&menu, Qt::Key_Escape);
+        settle();
+        return nullptr;
+    });
+    key(Qt::Key_Space);
+    ListButton::setMenuRunner({});
+    ASSERT_TRUE(opened);
+    // Past the moment in which the window's activation settles.
+    QTest::qWait(500);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(reader.activationsToldOf(window), std::vector<bool> {});
+    const QString buttonSaid = roleName(QAccessible::queryAccessibleInterface(button)) + QStringLiteral(": ")
+        + QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+    EXPECT_EQ(reader.focusTold(), QStringList { buttonSaid });
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
     ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
         MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 },
         MenuCase { "sleep timer", -1, "Sleep time/Sleep timer/Sleep At/Sleep At: AM or PM: PM", 1 }),
+    [](const ::testing::TestParamInfo<MenuCase>& row) {
+        return QString::fromLatin1(row.param.window).replace(u' ', u'_').toStdString();
+    });
+
+// The windows Qt's bridge tells the activation of: frames.
+INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenuInAFrame,
+    ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
+        MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 }),
     [](const ::testing::TestParamInfo<MenuCase>& row) {
         return QString::fromLatin1(row.param.window).replace(u' ', u'_').toStdString();
     });
@@ -834,6 +885,39 @@ TEST(WindowOpeningOnText, AboutReadsItsVersionAndAcknowledgements)
         if (at >= 0)
             from = at + line.size();
     }
+}
+
+// A window closes with the mini controller open (Audio Record by Escape),
+// and the main window has the keyboard back. The window manager then gives
+// the keyboard to the window that had it before the one closed, the mini
+// controller, and back to the main window, which the program asked it for:
+// the reader is told nothing of that round, which it would take for the
+// main window's return, said again ("GlimWaver frame. GlimWaver frame.").
+TEST(WindowReturn, IsNotToldAgainWhenTheKeyboardGoesRoundByAFloatingWindow)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* mainWindow = openInFront(rig, "main window", -1);
+    ASSERT_NE(mainWindow, nullptr);
+    QWidget* mini = openInFront(rig, "mini controller", -1);
+    ASSERT_NE(mini, nullptr);
+    const QPointer<QWidget> record(openInFront(rig, "audio record", -1));
+    ASSERT_FALSE(record.isNull());
+    QTest::qWait(500);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(record.isNull() || !record->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    reader.forget();
+    // The window manager's part.
+    mini->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mini));
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    QTest::qWait(500);
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(mainWindow), std::vector<bool> {});
+    EXPECT_EQ(reader.activationsToldOf(mini), std::vector<bool> {});
 }
 
 } // namespace HeardOnce
