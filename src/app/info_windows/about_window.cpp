@@ -154,8 +154,9 @@ void AboutWindow::SetupWindow()
     // and its description, so that is what it shows, line by line (a
     // window's instructions are read so too).
     QStringList lines;
-    const QString shown = QStringList { m_name->text(), m_version->text(), m_credits->toPlainText(),
-        m_copyright->text() }.join(u'\n');
+    const QString shown
+        = QStringList { m_name->text(), m_version->text(), m_credits->toPlainText(), m_copyright->text() }
+              .join(u'\n');
     for (const QString& line : shown.split(u'\n')) {
         const QString read = line.simplified();
         if (read.isEmpty())

@@ -1129,7 +1129,8 @@ protected:
             // Tab into the window gives its first or last control the focus
             // as Qt handles it.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            return !(type == QEvent::FocusIn && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
+            return !(type == QEvent::FocusIn
+                && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
         }
         if (m_handing || !watched->isWidgetType() || !isFrame(static_cast<QWidget*>(watched)))
             return false;
@@ -1218,7 +1219,8 @@ private:
     {
         std::vector<Held> held = std::exchange(m_held, {});
         std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
-            return !a.window.isNull() && !b.window.isNull() && !a.window->isActiveWindow() && b.window->isActiveWindow();
+            return !a.window.isNull() && !b.window.isNull() && !a.window->isActiveWindow()
+                && b.window->isActiveWindow();
         });
         m_handing = true;
         for (const Held& h : held) {
