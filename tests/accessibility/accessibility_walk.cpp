@@ -362,9 +362,12 @@ void readEvent(QAccessibleEvent* event)
     }
     if (event->type() == QAccessible::Focus)
         g_focusAt = { event->object(), event->child() };
-    // Qt's bridge sends the description it reads as it tells the change.
-    if (event->type() == QAccessible::DescriptionChanged && g_focusAt == std::pair<const QObject*, int>(event->object(), event->child()))
-        g_descriptionsSaid.emplace_back(event->object(), iface->text(QAccessible::Description));
+    // Qt's bridge sends the description it reads as it tells the change;
+    // an empty one a reader does not say.
+    if (event->type() == QAccessible::DescriptionChanged && g_focusAt == std::pair<const QObject*, int>(event->object(), event->child())) {
+        if (const QString description = iface->text(QAccessible::Description); !description.isEmpty())
+            g_descriptionsSaid.emplace_back(event->object(), description);
+    }
     const QAccessible::Id id = QAccessible::uniqueId(iface);
     const QAccessible::Event type = event->type();
     const QPointer<QObject> object(event->object());
@@ -395,6 +398,29 @@ void readEvent(QAccessibleEvent* event)
     });
 }
 
+// Qt's bridge also tells a frame's activation as Qt hands the window its
+// activation or takes it (it watches every event the program handles, once
+// the program's own watches have had them).
+class WindowActivations final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !watched->isWidgetType()
+            || !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
+        if (iface != nullptr && iface->isValid() && iface->role() == QAccessible::Window)
+            g_activationsTold.emplace_back(watched, type == QEvent::WindowActivate);
+        return false;
+    }
+};
+
+WindowActivations* g_windowActivations = nullptr;
+
 } // namespace
 
 ScreenReader::ScreenReader()
@@ -411,10 +437,13 @@ ScreenReader::ScreenReader()
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
     platformAccessibility(true);
+    g_windowActivations = new WindowActivations(qApp);
+    qApp->installEventFilter(g_windowActivations);
 }
 
 ScreenReader::~ScreenReader()
 {
+    delete std::exchange(g_windowActivations, nullptr);
     platformAccessibility(false);
     QAccessible::installUpdateHandler(nullptr);
     qInstallMessageHandler(g_previousHandler);

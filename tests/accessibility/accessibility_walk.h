@@ -83,7 +83,8 @@ public:
     std::vector<bool> checksToldFor(const QWidget* widget) const;
     // The activations told so far of the window's element, each as AT-SPI
     // tells it: of a frame alone, as activated when its element reads
-    // active as the change is told, else as deactivated.
+    // active as the change is told, else as deactivated; and as Qt hands
+    // the window its activation or takes it.
     std::vector<bool> activationsToldOf(const QWidget* window) const;
     // The events told so far for the widget's element, in order.
     std::vector<QAccessible::Event> toldOf(const QWidget* widget) const;
@@ -97,7 +98,8 @@ public:
     // The descriptions a screen reader says of the widget's element so far:
     // the one it reads as the focus is told to come there, and each new one
     // told while it is the element the focus was last told at (a reader
-    // says a changed description of that element alone), in order.
+    // says a changed description of that element alone, and none that is
+    // empty), in order.
     QStringList descriptionsSaidOf(const QWidget* widget) const;
     // Forgets what was told so far.
     void forget();

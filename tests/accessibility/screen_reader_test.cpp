@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -306,10 +308,61 @@ TEST_P(PopUpButtonMenu, OpensWithoutItsWindowActivatedAgain)
     EXPECT_TRUE(window->isActiveWindow());
 }
 
+// The menu closed by Escape, the keys are back at the button: the reader is
+// told its focus there, and no activation of the window, which it would say
+// again, introduction and all, where it should say the button ("Mini Control
+// Window frame." and nothing of the button).
+class PopUpButtonMenuInAFrame : public PopUpButtonMenu { };
+
+TEST_P(PopUpButtonMenuInAFrame, ClosesWithTheFocusToldBackAtTheButtonNotTheWindow)
+{
+    const MenuCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    auto* button = qobject_cast<ListButton*>(control(window, QString::fromUtf8(c.button)));
+    ASSERT_NE(button, nullptr) << c.button;
+    button->setFocus(Qt::TabFocusReason);
+    settle();
+    bool opened = false;
+    ListButton::setMenuRunner([&](QMenu& menu, const QPoint& at, QAction* placed) -> QAction* {
+        menu.popup(at, placed);
+        opened = QTest::qWaitForWindowExposed(&menu);
+        settle();
+        QTest::keyClick(&menu, Qt::Key_Down);
+        settle();
+        reader.forget();
+        QTest::keyClick(&menu, Qt::Key_Escape);
+        settle();
+        return nullptr;
+    });
+    key(Qt::Key_Space);
+    ListButton::setMenuRunner({});
+    ASSERT_TRUE(opened);
+    // Past the moment in which the window's activation settles.
+    QTest::qWait(500);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(reader.activationsToldOf(window), std::vector<bool> {});
+    const QString buttonSaid = roleName(QAccessible::queryAccessibleInterface(button)) + QStringLiteral(": ")
+        + QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+    EXPECT_EQ(reader.focusTold(), QStringList { buttonSaid });
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
     ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
         MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 },
         MenuCase { "sleep timer", -1, "Sleep time/Sleep timer/Sleep At/Sleep At: AM or PM: PM", 1 }),
+    [](const ::testing::TestParamInfo<MenuCase>& row) {
+        return QString::fromLatin1(row.param.window).replace(u' ', u'_').toStdString();
+    });
+
+// The windows Qt's bridge tells the activation of: frames.
+INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenuInAFrame,
+    ::testing::Values(MenuCase { "mini controller", -1, "Mood: Bells at Evening", 2 },
+        MenuCase { "preferences", 0, "Number of Undo levels: No limit", 3 }),
     [](const ::testing::TestParamInfo<MenuCase>& row) {
         return QString::fromLatin1(row.param.window).replace(u' ', u'_').toStdString();
     });
@@ -506,6 +559,48 @@ TEST_P(AtInChoice, IsToldWithTheFocusItSendsToTheDigits)
     EXPECT_TRUE(reader.descriptionsSaidOf(digits).isEmpty()) << qPrintable(reader.descriptionsSaidOf(digits).join(u'\n'));
 }
 
+// Once the reader has had the choice with the digits' focus, the digits'
+// description is their own again: a reader that asks for it later (Orca's
+// Where Am I) hears the digits as they are, not the choice again, and is
+// told nothing more of it.
+TEST_P(AtInChoice, LeavesTheDigitsTheirOwnDescriptionOnceTold)
+{
+    const ChoiceCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    auto* radio = qobject_cast<QAbstractButton*>(control(window, QString::fromUtf8(c.radio)));
+    ASSERT_NE(radio, nullptr) << c.radio;
+    std::map<const QWidget*, QString> before;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        before[w] = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+    reader.forget();
+    if (c.how == Choosing::Click) {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+    } else {
+        QTest::mousePress(radio, Qt::LeftButton, {}, radio->rect().center());
+        QTest::mouseRelease(radio, Qt::LeftButton, {}, QPoint(-10, radio->height() + 10));
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), radio);
+        reader.forget();
+        key(Qt::Key_Space);
+    }
+    settle();
+    ASSERT_TRUE(radio->isChecked());
+    QWidget* digits = QApplication::focusWidget();
+    ASSERT_NE(digits, radio);
+    ASSERT_NE(digits, nullptr);
+    ASSERT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });
+    // A reader has asked for what it says of the focus well within this.
+    QTest::qWait(1500);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), digits);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(digits)->text(QAccessible::Description), before[digits]);
+    EXPECT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, AtInChoice,
     ::testing::Values(
         ChoiceCase { "sleep timer", "Sleep time/Sleep timer/Sleep In:", Choosing::Click, "Sleep In: selected" },
@@ -695,6 +790,134 @@ TEST(WindowInstructions, AreTheWindowsDescription)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Description).simplified(),
         line->text().simplified());
+}
+
+// ---- Windows and pages, said as they are --------------------------------------------
+
+// The containers a screen reader says on the way to the focus it is told,
+// from the window down, as Orca goes: all but plain holders (a filler) and
+// groups, which it says by their names or passes over, and none at all
+// for a page tab; here each one it would say with no name ("layered pane").
+QStringList namelessSaidAbove(QWidget* focus, const QWidget* window)
+{
+    QStringList said;
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(focus);
+    if (element != nullptr && element->role() == QAccessible::PageTab)
+        return said;
+    for (QAccessibleInterface* at = element != nullptr ? element->parent() : nullptr;
+         at != nullptr && at->object() != window; at = at->parent()) {
+        const QAccessible::Role role = at->role();
+        if (role == QAccessible::Client || role == QAccessible::Grouping)
+            continue;
+        if (at->text(QAccessible::Name).simplified().isEmpty())
+            said << roleName(at);
+    }
+    return said;
+}
+
+class PagesByTab : public ::testing::TestWithParam<const char*> { };
+
+// A window of pages opens, and Tab goes round each page: on the way to each
+// focus, no container is said without a name (the pages' holder).
+TEST_P(PagesByTab, SayNoNamelessContainerOnTheWayToTheFocus)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    const char* name = GetParam();
+    const auto& rows = ProgramWindows::windows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+        [name](const ProgramWindows::WindowRow& r) { return QLatin1String(r.name) == QLatin1String(name); });
+    ASSERT_NE(row, rows.end());
+    QWidget* window = openInFront(rig, name, -1);
+    ASSERT_NE(window, nullptr);
+    QStringList heard;
+    const auto check = [&](const QString& where) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != window)
+            return;
+        for (const QString& role : namelessSaidAbove(focus, window))
+            heard << where + QStringLiteral(", ") + placeOf(focus) + QStringLiteral(": ") + role;
+    };
+    check(QStringLiteral("as it opens"));
+    for (size_t page = 0; page < row->pages.size(); ++page) {
+        row->pages[page](window);
+        settle();
+        for (int i = 0; i < 40; ++i) {
+            key(Qt::Key_Tab);
+            check(QStringLiteral("page %1").arg(page));
+        }
+    }
+    heard.removeDuplicates();
+    EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PagesByTab, ::testing::Values("mood editor", "preferences"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
+
+// About opens on no control: a screen reader says the window by its name
+// and its description, which reads what the window shows, in its order: the
+// program's name and version, each line of the acknowledgements, the
+// copyright.
+TEST(WindowOpeningOnText, AboutReadsItsVersionAndAcknowledgements)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    auto* about = static_cast<AboutWindow*>(openInFront(rig, "about", -1));
+    ASSERT_NE(about, nullptr);
+    const QString description
+        = QAccessible::queryAccessibleInterface(about)->text(QAccessible::Description).simplified();
+    QStringList shown;
+    const QString texts = QStringList { about->StatAppName()->text(), about->StatAppVersion()->text(),
+        about->EditAppCredits()->toPlainText(), about->StatAppCopyright()->text() }
+                              .join(u'\n');
+    for (const QString& line : texts.split(u'\n')) {
+        if (!line.simplified().isEmpty())
+            shown << line.simplified();
+    }
+    ASSERT_GT(shown.size(), 5);
+    qsizetype from = 0;
+    for (const QString& line : shown) {
+        const qsizetype at = description.indexOf(line, from);
+        EXPECT_GE(at, 0) << qPrintable(line) << " not read after: " << qPrintable(description.left(from));
+        if (at >= 0)
+            from = at + line.size();
+    }
+}
+
+// A window closes with the mini controller open (Audio Record by Escape),
+// and the main window has the keyboard back. The window manager then gives
+// the keyboard to the window that had it before the one closed, the mini
+// controller, and back to the main window, which the program asked it for:
+// the reader is told nothing of that round, which it would take for the
+// main window's return, said again ("GlimWaver frame. GlimWaver frame.").
+TEST(WindowReturn, IsNotToldAgainWhenTheKeyboardGoesRoundByAFloatingWindow)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* mainWindow = openInFront(rig, "main window", -1);
+    ASSERT_NE(mainWindow, nullptr);
+    QWidget* mini = openInFront(rig, "mini controller", -1);
+    ASSERT_NE(mini, nullptr);
+    const QPointer<QWidget> record(openInFront(rig, "audio record", -1));
+    ASSERT_FALSE(record.isNull());
+    QTest::qWait(500);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(record.isNull() || !record->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    reader.forget();
+    // The window manager's part.
+    mini->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mini));
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    QTest::qWait(500);
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(mainWindow), std::vector<bool> {});
+    EXPECT_EQ(reader.activationsToldOf(mini), std::vector<bool> {});
 }
 
 } // namespace HeardOnce

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStringList>
 
 namespace {
 
@@ -149,6 +150,21 @@ void AboutWindow::SetupWindow()
     m_url->setText(QStringLiteral("Quenwood"));
     m_credits->setPlainText(creditsText());
     GlobalMethods::FormatHTMLText(m_credits);
+    // The window opens on no control: a screen reader says it by its name
+    // and its description, so that is what it shows, line by line (a
+    // window's instructions are read so too).
+    QStringList lines;
+    const QString shown
+        = QStringList { m_name->text(), m_version->text(), m_credits->toPlainText(), m_copyright->text() }
+              .join(u'\n');
+    for (const QString& line : shown.split(u'\n')) {
+        const QString read = line.simplified();
+        if (read.isEmpty())
+            continue;
+        const QChar last = read.back();
+        lines << (last == u'.' || last == u'!' || last == u'?' ? read : read + u'.');
+    }
+    setAccessibleDescription(lines.join(u' '));
 }
 
 void AboutWindow::Show()

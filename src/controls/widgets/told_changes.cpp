@@ -57,10 +57,18 @@ QString heardNow(QWidget* changed)
     return name + QLatin1Char(' ') + now;
 }
 
+// A reader asks for what it says of a focus once the news of it has reached
+// it, over its connection: by this long after the news at the most.
+constexpr int kReadersMoment = 1000;
+
 // What a focused control told of the changes its keys made, kept while it
 // has the focus: the description it had before a change came with its
-// focus (given back as the focus comes to it again, before Qt tells it),
-// and the control a later change had the screen reader's focus told at.
+// focus, and the control a later change had the screen reader's focus told
+// at. The description carries the change only until the reader has had it:
+// it is given back a moment after the focus was told, or, where the reader
+// would say the control's own description again as a new one (it says each
+// new description of the element its focus is at), as the focus leaves; at
+// the latest as the focus comes to the control again, before Qt tells it.
 // Its own event filter: it runs before the control's own handling.
 class News final : public QObject {
 public:
@@ -70,6 +78,12 @@ public:
     {
         setObjectName(QStringLiteral("gwToldChanges"));
         control->installEventFilter(this);
+        m_giveBack.setSingleShot(true);
+        m_giveBack.setInterval(kReadersMoment);
+        connect(&m_giveBack, &QTimer::timeout, this, [this] {
+            if (!ownIsHeard())
+                giveBack();
+        });
     }
 
     static News* of(QWidget* control)
@@ -85,9 +99,11 @@ public:
             m_own = m_control->accessibleDescription();
             m_ownKept = true;
         }
+        m_borrowed = heard;
         // Qt tells the new description as it is set: a screen reader takes
         // it up as it says the focus, told next.
         m_control->setAccessibleDescription(heard);
+        m_giveBack.start();
     }
 
     // Told with the focus coming next: as it comes, before Qt tells it.
@@ -123,12 +139,12 @@ protected:
     {
         if (watched != m_control)
             return false;
-        if (event->type() == QEvent::FocusOut)
+        if (event->type() == QEvent::FocusOut) {
             m_toldAt.clear();
-        if (event->type() == QEvent::FocusIn && m_ownKept) {
-            m_ownKept = false;
-            m_control->setAccessibleDescription(m_own);
+            giveBack();
         }
+        if (event->type() == QEvent::FocusIn)
+            giveBack();
         if (event->type() == QEvent::FocusIn && !m_coming.isEmpty()) {
             withTheFocus(m_coming);
             m_coming.clear();
@@ -137,9 +153,27 @@ protected:
     }
 
 private:
+    // Whether the control's own description reads as words: the element
+    // reads its help text where it has no description of its own.
+    bool ownIsHeard() const { return !m_own.isEmpty() || !m_control->toolTip().isEmpty(); }
+
+    void giveBack()
+    {
+        m_giveBack.stop();
+        if (!m_ownKept)
+            return;
+        m_ownKept = false;
+        // A description the control was given since is its own.
+        if (m_control->accessibleDescription() == m_borrowed)
+            m_control->setAccessibleDescription(m_own);
+        m_borrowed.clear();
+    }
+
     QWidget* m_control;
     QString m_own;
     bool m_ownKept = false;
+    QString m_borrowed;
+    QTimer m_giveBack;
     QString m_coming;
     QPointer<QWidget> m_toldAt;
 };

@@ -12,15 +12,18 @@ namespace ControlAccessibility {
 // with the control that changed:
 // - when the key brought the focus to the control (the time field), the
 //   control's description reads the changed control as it is heard now
-//   ("Sleep In: selected"), said with the focus; once the focus comes to
-//   the control again its description is its own;
+//   ("Sleep In: selected"), said with the focus; the control's own
+//   description is given back once the reader has had it (a moment after
+//   the focus, or as the focus leaves where the reader would say the
+//   control's own description again as a new one);
 // - when the focus stays where it was (the piano's keys), the focus is told
 //   at the changed control, which a screen reader then says with its value
 //   ("Musical Key C#"), and says each further change of it as its own; the
 //   keys stay where they are, and the next control a change is made to, or
 //   the next focus, is told again.
-// (Qt 6.4 tells a changed name or description of an element with the
-// element, not the words, which Orca cannot say.) Nothing while no screen
+// (Qt 6.4 has no event that tells a screen reader words to say, and tells a
+// changed name with the element alone, which Orca does not say: these are
+// the program's one way to tell such a change.) Nothing while no screen
 // reader listens, or when the changed control has the focus itself (it
 // tells its own change). Main thread only.
 void tellChange(QWidget* changed);

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolBar>
@@ -28,6 +31,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ControlAccessibility {
@@ -1062,26 +1066,246 @@ public:
     }
 };
 
-// A pop-up (a menu, a pop-up list) takes the keyboard from its window as it
-// opens, and Qt tells the window's loss of it as a change of the window's
-// activation. The window stays in front, and its element reads active still
-// (a pop-up leaves its window the active one), so Qt's bridge tells the
-// window activated anew, and a screen reader, in the menu by then, says the
-// window's name after the menu's entry ("Bells at Evening checked. Mini
-// Control Window frame."). That loss is not told: Qt does nothing else with
-// it.
-class PopUpTakesTheKeys final : public QObject {
+// A window's activation as a screen reader is told it. Qt's bridge tells it
+// as Qt hands each window its activation (the window activated, the one
+// that had it deactivated), and a screen reader says the window, its name
+// and its introduction, each time a window it is not in is told activated.
+// Qt also tells it from the window's element each time the window gains or
+// loses the keyboard, reading the element as it was before the change: the
+// window that loses the keyboard activated, the one that gains it
+// deactivated; and as a pop-up (a menu, a pop-up list) takes the keyboard
+// and gives it back, its window, which stays the active one, activated
+// again ("Bells at Evening checked. Mini Control Window frame.", and the
+// window again as the menu closes, where the reader should say the control
+// the keys are back at). That news is not told: the first is the one the
+// reader goes by.
+//
+// Just after a window is activated, the keyboard may go elsewhere and come
+// back: a window closes, the window manager gives the keyboard to the
+// window that had it before, a floating one, and then to the window the
+// program asked it for. Told, the reader says the window it is in again
+// ("GlimWaver frame. GlimWaver frame."). Once the window just activated
+// loses its activation so soon, the changes that follow are held a moment:
+// it comes back, and nothing happened for the reader or the windows; it
+// does not (or a window just opened takes it), and each window held is
+// handed its activation as it is now.
+class ToldActivations final : public QObject {
+public:
+    explicit ToldActivations(QObject* parent)
+        : QObject(parent)
+    {
+        // Longer than the window manager takes to follow the program's
+        // request, shorter than a person takes to go to another window.
+        m_settling.setSingleShot(true);
+        m_settling.setInterval(300);
+        m_holding.setSingleShot(true);
+        m_holding.setInterval(200);
+        connect(&m_holding, &QTimer::timeout, this, [this] { handOver(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            m_shown = static_cast<QWidget*>(watched);
+            m_shownAt.start();
+            // Ahead of the bridge's own watch, which Qt sets up once a
+            // screen reader answers, after this one.
+            QTimer::singleShot(0, this, [this] {
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    app->installEventFilter(this);
+            });
+        }
+        // Only then: asked first, QAccessible::isActive() sets up Qt's
+        // bridge, whose start sends events of its own through here.
+        const bool focus = (type == QEvent::FocusIn || type == QEvent::FocusOut) && watched->isWindowType();
+        const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+        if ((!focus && !activation) || !QAccessible::isActive())
+            return false;
+        if (focus) {
+            if (frameOf(static_cast<QWindow*>(watched)) == nullptr)
+                return false;
+            // Tab into the window gives its first or last control the focus
+            // as Qt handles it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            return !(type == QEvent::FocusIn
+                && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
+        }
+        if (m_handing || !watched->isWidgetType() || !isFrame(static_cast<QWidget*>(watched)))
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const bool in = type == QEvent::WindowActivate;
+        // Qt activates the new window first, then deactivates the old one.
+        const bool opened = in && window == m_shown && m_shownAt.isValid() && m_shownAt.elapsed() < 1000;
+        if (m_holding.isActive()) {
+            if (in && window == m_lastActivated) {
+                // Back where it was: nothing changed for the reader. Those
+                // that had it meanwhile give it up next, never having had it.
+                m_holding.stop();
+                for (const Held& h : std::exchange(m_held, {})) {
+                    if (!h.handed && h.window != window)
+                        m_neverHanded.push_back(h.window);
+                }
+                return true;
+            }
+            // A window that has just opened takes the activation, as it
+            // should: the windows held are handed theirs first.
+            if (!opened) {
+                hold(window, in);
+                return true;
+            }
+            m_holding.stop();
+            handOver();
+        }
+        if (!in) {
+            const auto never = std::find(m_neverHanded.begin(), m_neverHanded.end(), window);
+            if (never != m_neverHanded.end()) {
+                m_neverHanded.erase(never);
+                return true;
+            }
+        }
+        const bool away = in ? window != m_lastActivated && !opened : window == m_lastActivated;
+        if (away && m_settling.isActive() && !m_lastActivated.isNull()) {
+            hold(window, in);
+            m_holding.start();
+            return true;
+        }
+        if (in) {
+            m_neverHanded.clear();
+            m_lastActivated = window;
+            m_settling.start();
+        }
+        return false;
+    }
+
+private:
+    // A window whose activation is held, and the one it was last handed.
+    struct Held {
+        QPointer<QWidget> window;
+        bool handed = false;
+    };
+
+    static bool isFrame(QWidget* widget)
+    {
+        if (!widget->isWindow())
+            return false;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        return iface != nullptr && iface->isValid() && iface->role() == QAccessible::Window;
+    }
+
+    static QWidget* frameOf(const QWindow* window)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() == window)
+                return isFrame(w) ? w : nullptr;
+        }
+        return nullptr;
+    }
+
+    void hold(QWidget* window, bool in)
+    {
+        for (const Held& h : m_held) {
+            if (h.window == window)
+                return;
+        }
+        m_held.push_back({ window, !in });
+    }
+
+    // Each window held is handed its activation as it is now, where that
+    // differs from the one it was handed: those that lost it first, then the
+    // one that has it.
+    void handOver()
+    {
+        std::vector<Held> held = std::exchange(m_held, {});
+        std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
+            return !a.window.isNull() && !b.window.isNull() && !a.window->isActiveWindow()
+                && b.window->isActiveWindow();
+        });
+        m_handing = true;
+        for (const Held& h : held) {
+            if (h.window.isNull())
+                continue;
+            const bool now = h.window->isActiveWindow();
+            if (now == h.handed)
+                continue;
+            QEvent change(now ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(h.window.data(), &change);
+            if (now && !h.window.isNull()) {
+                m_lastActivated = h.window;
+                m_settling.start();
+            }
+        }
+        m_handing = false;
+    }
+
+    QTimer m_settling;
+    QTimer m_holding;
+    bool m_handing = false;
+    QPointer<QWidget> m_lastActivated;
+    std::vector<Held> m_held;
+    std::vector<QPointer<QWidget>> m_neverHanded;
+    // The window shown last, and since when.
+    QPointer<QWidget> m_shown;
+    QElapsedTimer m_shownAt;
+};
+
+// The keys back at a control as a pop-up menu closes: Qt hands the control
+// its focus back without telling a screen reader where it kept it through
+// the menu (it tells a focus it gives anew), and the reader's focus stays in
+// the menu gone: nothing is said, or the window once its activation is
+// told. The focus is told there, once the event loop is back. A pop-up list
+// tells its own return, and a list the layer reads tells its current cell.
+class FocusBackFromPopUp final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::FocusOut || !watched->isWindowType() || !QAccessible::isActive()
-            || QApplication::activePopupWidget() == nullptr)
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType()
+            || static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             return false;
-        const QWidget* active = QApplication::activeWindow();
-        return active != nullptr && active->windowHandle() == watched;
+        auto* control = static_cast<QWidget*>(watched);
+        // The pop-up opens: Qt tells the control it lost the focus, and keeps
+        // it as the focus.
+        if (type == QEvent::FocusOut) {
+            m_kept = QApplication::focusWidget() == control ? control : nullptr;
+            return false;
+        }
+        if (control != m_kept || QApplication::activePopupWidget() != nullptr)
+            return false;
+        m_kept.clear();
+        if (!QAccessible::isActive() || qobject_cast<QComboBox*>(control) != nullptr
+            || qobject_cast<QAbstractItemView*>(control) != nullptr)
+            return false;
+        const QPointer<QWidget> held(control);
+        QTimer::singleShot(0, control, [held] {
+            if (held.isNull() || !held->hasFocus() || !QAccessible::isActive()
+                || QApplication::activePopupWidget() != nullptr)
+                return;
+            QAccessibleEvent focus(held.data(), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_kept;
+};
+
+// The pages a window shows one at a time (the preferences', the mood
+// editor's): Qt reads their holder as a layered pane, which has no name, and
+// a screen reader says a layered pane wherever the focus comes into it ("layered
+// pane" as Tab enters a page, as the window opens, after each pop-up menu). It
+// is read as the plain holder it is, which a reader passes over; the page
+// shown and its groups say where the focus is.
+class PagesElement final : public QAccessibleWidget {
+public:
+    explicit PagesElement(QStackedWidget* pages)
+        : QAccessibleWidget(pages, QAccessible::Client)
+    {
     }
 };
 
@@ -1133,6 +1357,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new AccessiblePromptLineEdit(edit);
     if (auto* toolbar = qobject_cast<QToolBar*>(widget); toolbar != nullptr && holdsPages(toolbar))
         return new AccessiblePageTabList(toolbar);
+    if (auto* pages = qobject_cast<QStackedWidget*>(widget))
+        return new PagesElement(pages);
     return nullptr;
 }
 
@@ -1360,8 +1586,10 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(new PopUpTakesTheKeys(app));
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(new ToldActivations(app));
+        app->installEventFilter(new FocusBackFromPopUp(app));
+    }
     tellCurrentCellsOnFocus();
     watchFocusArrivals();
 }

@@ -295,8 +295,11 @@ void announceChanges(QWidget* widget);
 // and page toolbars, of the prompt fields, of the lists (AccessibleCells
 // and the file dialog's folder lists), and of the windows: each top-level
 // window is read as the window it is (a dialog or sheet as a dialog, any
-// other as a frame), named by its title and active while in front, and a
-// main window set inside another window as a part of it. Called by each
+// other as a frame), named by its title and active while in front (its
+// activation told once, not as a pop-up comes and goes, nor again as the
+// keyboard goes round and back just after), a main window set inside
+// another window as a part of it, and the holder of a window's pages as a
+// plain container. Called by each
 // drawn control when made and by the program at start, before any window is
 // read.
 void install();
