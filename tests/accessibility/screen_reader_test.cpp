@@ -303,6 +303,78 @@ INSTANTIATE_TEST_SUITE_P(Lists, CheckColumn,
         return name.replace(u' ', u'_').toStdString();
     });
 
+// ---- What Space and Return do to the sound is told ------------------------------------
+
+struct NewsCase {
+    const char* window;
+    int page;
+    const char* at; // where the keys are; empty: the window's first focus
+};
+
+void PrintTo(const NewsCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.at;
+}
+
+class PlayNews : public ::testing::TestWithParam<NewsCase> { };
+
+// Space pauses the sound from any window, and plays it again: each new
+// state is said once, wherever the keys are, which stay there.
+TEST_P(PlayNews, SpaceTellsThePauseAndThePlayOnce)
+{
+    const NewsCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    if (*c.at != 0) {
+        QWidget* at = control(window, QString::fromUtf8(c.at));
+        ASSERT_NE(at, nullptr) << c.at;
+        tabTo(at, reader);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (const char* said : { "Paused", "Playing Bells at Evening" }) {
+        reader.forget();
+        key(Qt::Key_Space);
+        EXPECT_EQ(reader.notificationsSaid(), QStringList { QString::fromUtf8(said) });
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_TRUE(reader.focusTold().isEmpty()) << qPrintable(reader.focusTold().join(u'\n'));
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlayNews,
+    ::testing::Values(NewsCase { "main window", -1, "Moods List" }, NewsCase { "main window", -1, "Overall Volume" },
+        NewsCase { "mood editor", 1, "Scales" }, NewsCase { "mood editor", 2, "Soundfiles" },
+        NewsCase { "picture window", -1, "" }),
+    [](const ::testing::TestParamInfo<NewsCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.at);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// Return in the Moods List starts the highlighted mood: said once, with the
+// mood's name.
+TEST(PlayNewsOfReturn, StartingAMoodTellsItsNameOnce)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "main window", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* list = control(window, QStringLiteral("Moods List"));
+    ASSERT_NE(list, nullptr);
+    tabTo(list, reader);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    key(Qt::Key_Down);
+    reader.forget();
+    key(Qt::Key_Return);
+    EXPECT_EQ(reader.notificationsSaid(), QStringList { QStringLiteral("Playing Buddha's Temple") });
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
 // ---- A pop-up button's menu opens at its chosen entry ---------------------------------
 
 struct MenuCase {
