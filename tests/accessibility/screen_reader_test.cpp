@@ -240,9 +240,9 @@ void tabTo(QWidget* list, ScreenReader& reader)
 }
 
 // Tab to a list with a check box column: its cells there are check boxes,
-// each heard by its own words, its column's where it has none ("#1"), or
-// its row's name where the heading has none either, and read as checked or
-// not. Ctrl+Space toggles the highlighted row's: the screen reader's focus
+// each heard by its own words, or labelled by its column's heading where it
+// has none ("#1"), by its row's name where the heading has none either, and
+// read as checked or not. Ctrl+Space toggles the highlighted row's: the screen reader's focus
 // is told at the check box, which it says with its new state, and the next
 // toggle is told once more; the keys stay at the row's name.
 TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
@@ -265,9 +265,9 @@ TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
         EXPECT_EQ(box->role(), QAccessible::CheckBox) << r;
         EXPECT_TRUE(box->state().checkable) << r;
         EXPECT_EQ(box->state().checked, list->model()->index(r, column).data(Qt::CheckStateRole).toInt() == Qt::Checked);
-        EXPECT_FALSE(wordsOf(box->text(QAccessible::Name)).isEmpty()) << r;
+        EXPECT_FALSE(wordsOf(labelOrName(box)).isEmpty()) << r;
     }
-    EXPECT_EQ(table->cellAt(0, column)->text(QAccessible::Name), QString::fromUtf8(c.name));
+    EXPECT_EQ(labelOrName(table->cellAt(0, column)), QString::fromUtf8(c.name));
     if (!c.byKeys)
         return;
     tabTo(list, reader);
@@ -280,7 +280,8 @@ TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
     reader.forget();
     key(Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(box()->state().checked, !before);
-    EXPECT_EQ(reader.focusTold(), QStringList { QStringLiteral("CheckBox: ") + QString::fromUtf8(c.name) });
+    const QString toldAtTheBox = QStringLiteral("CheckBox: ") + box()->text(QAccessible::Name);
+    EXPECT_EQ(reader.focusTold(), QStringList { toldAtTheBox });
     EXPECT_EQ(list->currentIndex(), at);
     reader.forget();
     key(Qt::Key_Space, Qt::ControlModifier);
@@ -290,7 +291,7 @@ TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
     if (reader.focusTold().isEmpty())
         EXPECT_EQ(reader.cellChecksToldFor(list), std::vector<bool> { before });
     else
-        EXPECT_EQ(reader.focusTold(), QStringList { QStringLiteral("CheckBox: ") + QString::fromUtf8(c.name) });
+        EXPECT_EQ(reader.focusTold(), QStringList { toldAtTheBox });
     EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
 }
 

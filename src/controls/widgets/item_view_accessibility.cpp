@@ -159,24 +159,38 @@ public:
         if (!isValid())
             return {};
         switch (t) {
-        case QAccessible::Name: {
-            const QString words = cellWords(m_view, m_index, m_column);
-            if (!isCheckCell(m_index) || hasWords(words))
-                return words;
-            // A check box is heard by what it marks: its column ("#1"), or
-            // where the heading has no words for it, its row's name.
-            const QString heading = m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
-            if (hasWords(heading))
-                return heading.trimmed();
-            const int named = nameColumnOf(m_view);
-            const QModelIndex name = QModelIndex(m_index).siblingAtColumn(named);
-            return named != m_index.column() && name.isValid() ? cellWords(m_view, name, named) : words;
-        }
+        case QAccessible::Name:
+            return cellWords(m_view, m_index, m_column);
         case QAccessible::Description:
             return m_index.data(Qt::AccessibleDescriptionRole).toString();
         default:
             return {};
         }
+    }
+
+    // A check box without words of its own ("#1" above it, a soundfile's
+    // mark) is labelled by what it marks: its column's heading, or where
+    // that has no words either, its row's name. A screen reader says the
+    // label with the check box as its focus comes there, and passes over it
+    // as it reads the whole row, which says the row's name once.
+    Relations relations(QAccessible::Relation match) const override
+    {
+        if (!isValid() || !(match & QAccessible::Label) || !isCheckCell(m_index)
+            || hasWords(cellWords(m_view, m_index, m_column)))
+            return {};
+        QAccessibleInterface* table = parent();
+        QAccessibleTableInterface* cells = table != nullptr ? table->tableInterface() : nullptr;
+        if (cells == nullptr)
+            return {};
+        const QString heading = m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
+        QAccessibleInterface* label = nullptr;
+        if (hasWords(heading) && shownHeading(m_view) != nullptr)
+            label = table->child(m_column);
+        else if (const int named = nameColumnOf(m_view); named != m_index.column())
+            label = cells->cellAt(m_index.row(), tableColumnOf(m_view, named));
+        if (label == nullptr)
+            return {};
+        return { { label, QAccessible::Label } };
     }
 
     QRect rect() const override
