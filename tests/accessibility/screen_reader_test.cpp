@@ -304,6 +304,32 @@ INSTANTIATE_TEST_SUITE_P(Lists, CheckColumn,
         return name.replace(u' ', u'_').toStdString();
     });
 
+// A check box a screen reader has read and toggles by its own action (the
+// Moods List's Timer mark) tells its new state, once.
+TEST(CheckColumnByAction, TellsTheToggleOfACheckBoxRead)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "main window", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* list = control(window, QStringLiteral("Moods List"));
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const int column = columnHeaded(table, "Timer");
+    ASSERT_GE(column, 0);
+    QAccessibleInterface* box = table->cellAt(1, column);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    const bool before = box->state().checked;
+    reader.forget();
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(table->cellAt(1, column)->state().checked, !before);
+    EXPECT_EQ(reader.cellChecksToldFor(list), std::vector<bool> { !before });
+}
+
 // ---- What Space and Return do to the sound is told ------------------------------------
 
 struct NewsCase {

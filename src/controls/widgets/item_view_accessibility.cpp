@@ -698,6 +698,12 @@ private:
             cell = new ItemCell(view(),
                 view()->model()->index(row, shownModelColumn(view(), column), view()->rootIndex()), column);
         m_made.insert(key, QAccessible::registerAccessibleInterface(cell));
+        // A check box read is one whose next change is news.
+        if (row >= 0) {
+            if (const QModelIndex index = view()->model()->index(row, shownModelColumn(view(), column), view()->rootIndex());
+                isCheckCell(index) && !m_checks.contains({ row, index.column() }))
+                m_checks.insert({ row, index.column() }, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        }
         return cell;
     }
 
