@@ -12,6 +12,13 @@ int PauseButtonType(bool playing)
     return playing ? 0 : 1;
 }
 
+QString PlayStateNews(bool playing, const QString& mood)
+{
+    if (!playing)
+        return QStringLiteral("Paused");
+    return mood.isEmpty() ? QStringLiteral("Playing") : QStringLiteral("Playing ") + mood;
+}
+
 int MoodTimerButtonType(bool timerOn)
 {
     return timerOn ? 100 : 101;

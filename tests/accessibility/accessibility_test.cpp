@@ -969,7 +969,11 @@ void addControlNames(QAccessibleInterface* iface, QStringList& out)
         default:
             break;
         }
-        addControlNames(child, out);
+        // A list's cells are its rows' data, not controls of their own: two
+        // moods' Timer marks both read "01:00".
+        const QAccessible::Role role = child->role();
+        if (role != QAccessible::List && role != QAccessible::Table && role != QAccessible::Tree)
+            addControlNames(child, out);
     }
 }
 

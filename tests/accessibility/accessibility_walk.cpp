@@ -302,6 +302,8 @@ namespace {
 QStringList g_warnings;
 QStringList g_namesChanged;
 std::vector<std::pair<const QObject*, bool>> g_checksTold;
+std::vector<std::pair<const QObject*, bool>> g_cellChecksTold;
+QStringList g_notificationsSaid;
 std::vector<std::pair<const QObject*, bool>> g_activationsTold;
 std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
 std::vector<std::pair<const QObject*, QString>> g_valuesTold;
@@ -354,6 +356,8 @@ void readEvent(QAccessibleEvent* event)
         const QAccessible::State now = iface->state();
         if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
             g_checksTold.emplace_back(event->object(), now.checked);
+        else if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+            g_cellChecksTold.emplace_back(event->object(), now.checked);
         // Qt's bridge tells a window's activation of a frame alone, as the
         // frame reads then.
         else if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active
@@ -362,6 +366,15 @@ void readEvent(QAccessibleEvent* event)
     }
     if (event->type() == QAccessible::Focus)
         g_focusAt = { event->object(), event->child() };
+    // Orca says a notification as it is shown, without its role in a status
+    // bar.
+    if (event->type() == QAccessible::ObjectShow && role == QAccessible::Notification) {
+        bool inStatusBar = false;
+        for (QAccessibleInterface* at = iface->parent(); at != nullptr && !inStatusBar; at = at->parent())
+            inStatusBar = at->role() == QAccessible::StatusBar;
+        g_notificationsSaid << (inStatusBar ? QString() : QStringLiteral("notification "))
+                + iface->text(QAccessible::Name);
+    }
     // Qt's bridge sends the description it reads as it tells the change;
     // an empty one a reader does not say.
     if (event->type() == QAccessible::DescriptionChanged && g_focusAt == std::pair<const QObject*, int>(event->object(), event->child())) {
@@ -428,6 +441,8 @@ ScreenReader::ScreenReader()
     g_warnings.clear();
     g_namesChanged.clear();
     g_checksTold.clear();
+    g_cellChecksTold.clear();
+    g_notificationsSaid.clear();
     g_activationsTold.clear();
     g_told.clear();
     g_valuesTold.clear();
@@ -514,9 +529,26 @@ QStringList ScreenReader::descriptionsSaidOf(const QWidget* widget) const
     return said;
 }
 
+std::vector<bool> ScreenReader::cellChecksToldFor(const QWidget* list) const
+{
+    std::vector<bool> told;
+    for (const auto& [object, checked] : g_cellChecksTold) {
+        if (object == list)
+            told.push_back(checked);
+    }
+    return told;
+}
+
+QStringList ScreenReader::notificationsSaid() const
+{
+    return g_notificationsSaid;
+}
+
 void ScreenReader::forget()
 {
     g_checksTold.clear();
+    g_cellChecksTold.clear();
+    g_notificationsSaid.clear();
     g_activationsTold.clear();
     g_told.clear();
     g_valuesTold.clear();

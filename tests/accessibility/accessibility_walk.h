@@ -81,6 +81,12 @@ public:
     // The checked states told so far for the widget's element, each as
     // AT-SPI tells it: the state the element reads as the change is told.
     std::vector<bool> checksToldFor(const QWidget* widget) const;
+    // The checked states told so far for the cells of the list's element
+    // (its children), each as the cell reads as the change is told.
+    std::vector<bool> cellChecksToldFor(const QWidget* list) const;
+    // What a screen reader said so far of each notification told shown, as
+    // Orca says it: its name, after its role unless it lies in a status bar.
+    QStringList notificationsSaid() const;
     // The activations told so far of the window's element, each as AT-SPI
     // tells it: of a frame alone, as activated when its element reads
     // active as the change is told, else as deactivated; and as Qt hands

@@ -143,6 +143,7 @@ struct ListCase {
     const char* window;
     int page;
     const char* list;
+    const char* nameColumn; // the heading of the column that names the rows
 };
 
 void PrintTo(const ListCase& c, std::ostream* os)
@@ -152,9 +153,21 @@ void PrintTo(const ListCase& c, std::ostream* os)
 
 class ListByTab : public ::testing::TestWithParam<ListCase> { };
 
-// Tab to a list: the focus is told at the first cell of its highlighted row
-// (its first row when none is), which a screen reader says with the row,
-// and the next Down tells the row below it.
+// The column of a list's table whose heading holds the words ("Soundfiles"
+// in "21 Soundfiles (3 Selected)"), -1 for none.
+int columnHeaded(QAccessibleTableInterface* table, const char* heading)
+{
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->columnDescription(c).contains(QString::fromUtf8(heading)))
+            return c;
+    }
+    return -1;
+}
+
+// Tab to a list: the focus is told at its highlighted row's (its first
+// row's when none is) cell that names the row, which a screen reader says
+// with the row or alone (the mood's name, not its playing mark), and the
+// next Down tells the name of the row below it.
 TEST_P(ListByTab, IsHeardAtItsHighlightedRow)
 {
     const ListCase& c = GetParam();
@@ -171,8 +184,10 @@ TEST_P(ListByTab, IsHeardAtItsHighlightedRow)
     const QList<int> highlighted = table->selectedRows();
     const int row = highlighted.isEmpty() ? 0 : highlighted.first();
     ASSERT_LT(row + 1, table->rowCount());
-    const auto cellSaid = [table](int r) {
-        QAccessibleInterface* cell = table->cellAt(r, 0);
+    const int named = columnHeaded(table, c.nameColumn);
+    ASSERT_GE(named, 0) << c.nameColumn;
+    const auto cellSaid = [table, named](int r) {
+        QAccessibleInterface* cell = table->cellAt(r, named);
         return cell == nullptr ? QString() : roleName(cell) + QStringLiteral(": ") + cell->text(QAccessible::Name);
     };
     // Round the window by Tab until the keys come to the list.
@@ -190,12 +205,204 @@ TEST_P(ListByTab, IsHeardAtItsHighlightedRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListByTab,
-    ::testing::Values(ListCase { "main window", -1, "Moods List" }, ListCase { "mood editor", 1, "Scales" },
-        ListCase { "mood editor", 2, "Soundfiles" }),
+    ::testing::Values(ListCase { "main window", -1, "Moods List", "Mood Name" },
+        ListCase { "main window", -1, "Themes List", "Theme Name" },
+        ListCase { "mood editor", 1, "Scales", "Scale Names" },
+        ListCase { "mood editor", 1, "Note patterns", "Pattern Names" },
+        ListCase { "mood editor", 2, "Soundfiles", "Soundfiles" }),
     [](const ::testing::TestParamInfo<ListCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.list);
         return name.replace(u' ', u'_').toStdString();
     });
+
+// ---- A check box column is heard as check boxes ------------------------------------
+
+struct CheckCase {
+    const char* window;
+    int page;
+    const char* list;
+    const char* column; // the check box column's heading
+    const char* name; // the first row's check box, as heard
+    bool byKeys; // Ctrl+Space toggles the highlighted row's
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.list;
+}
+
+class CheckColumn : public ::testing::TestWithParam<CheckCase> { };
+
+void tabTo(QWidget* list, ScreenReader& reader)
+{
+    for (int i = 0; i < 200 && QApplication::focusWidget() != list; ++i) {
+        reader.forget();
+        key(Qt::Key_Tab);
+    }
+}
+
+// Tab to a list with a check box column: its cells there are check boxes,
+// each heard by its own words, or labelled by its column's heading where it
+// has none ("#1"), by its row's name where the heading has none either, and
+// read as checked or not. Ctrl+Space toggles the highlighted row's: the screen reader's focus
+// is told at the check box, which it says with its new state, and the next
+// toggle is told once more; the keys stay at the row's name.
+TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
+{
+    const CheckCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    auto* list = qobject_cast<QAbstractItemView*>(control(window, QString::fromUtf8(c.list)));
+    ASSERT_NE(list, nullptr) << c.list;
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const int column = columnHeaded(table, c.column);
+    ASSERT_GE(column, 0) << c.column;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QAccessibleInterface* box = table->cellAt(r, column);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->role(), QAccessible::CheckBox) << r;
+        EXPECT_TRUE(box->state().checkable) << r;
+        EXPECT_EQ(box->state().checked, list->model()->index(r, column).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        EXPECT_FALSE(wordsOf(labelOrName(box)).isEmpty()) << r;
+    }
+    EXPECT_EQ(labelOrName(table->cellAt(0, column)), QString::fromUtf8(c.name));
+    if (!c.byKeys)
+        return;
+    tabTo(list, reader);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    key(Qt::Key_Home);
+    const QModelIndex at = list->currentIndex();
+    ASSERT_EQ(at.row(), 0);
+    const auto box = [table, column] { return table->cellAt(0, column); };
+    const bool before = box()->state().checked;
+    reader.forget();
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(box()->state().checked, !before);
+    const QString toldAtTheBox = QStringLiteral("CheckBox: ") + box()->text(QAccessible::Name);
+    EXPECT_EQ(reader.focusTold(), QStringList { toldAtTheBox });
+    EXPECT_EQ(list->currentIndex(), at);
+    reader.forget();
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(box()->state().checked, before);
+    // Said once: as the check box's own change, or where the list made its
+    // rows again as it toggled, by the focus told at the new check box.
+    if (reader.focusTold().isEmpty())
+        EXPECT_EQ(reader.cellChecksToldFor(list), std::vector<bool> { before });
+    else
+        EXPECT_EQ(reader.focusTold(), QStringList { toldAtTheBox });
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CheckColumn,
+    ::testing::Values(CheckCase { "main window", -1, "Moods List", "Timer", "01:00", true },
+        CheckCase { "mood editor", 1, "Note patterns", "#2", "#2", false },
+        CheckCase { "mood editor", 2, "Soundfiles", "\u2713 ", "Blue Jays Cry", true }),
+    [](const ::testing::TestParamInfo<CheckCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.list);
+        return name.replace(u' ', u'_').toStdString();
+    });
+
+// A check box a screen reader has read and toggles by its own action (the
+// Moods List's Timer mark) tells its new state, once.
+TEST(CheckColumnByAction, TellsTheToggleOfACheckBoxRead)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "main window", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* list = control(window, QStringLiteral("Moods List"));
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const int column = columnHeaded(table, "Timer");
+    ASSERT_GE(column, 0);
+    QAccessibleInterface* box = table->cellAt(1, column);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    const bool before = box->state().checked;
+    reader.forget();
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(table->cellAt(1, column)->state().checked, !before);
+    EXPECT_EQ(reader.cellChecksToldFor(list), std::vector<bool> { !before });
+}
+
+// ---- What Space and Return do to the sound is told ------------------------------------
+
+struct NewsCase {
+    const char* window;
+    int page;
+    const char* at; // where the keys are; empty: the window's first focus
+};
+
+void PrintTo(const NewsCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.at;
+}
+
+class PlayNews : public ::testing::TestWithParam<NewsCase> { };
+
+// Space pauses the sound from any window, and plays it again: each new
+// state is said once, wherever the keys are, which stay there.
+TEST_P(PlayNews, SpaceTellsThePauseAndThePlayOnce)
+{
+    const NewsCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    if (*c.at != 0) {
+        QWidget* at = control(window, QString::fromUtf8(c.at));
+        ASSERT_NE(at, nullptr) << c.at;
+        tabTo(at, reader);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (const char* said : { "Paused", "Playing Bells at Evening" }) {
+        reader.forget();
+        key(Qt::Key_Space);
+        EXPECT_EQ(reader.notificationsSaid(), QStringList { QString::fromUtf8(said) });
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_TRUE(reader.focusTold().isEmpty()) << qPrintable(reader.focusTold().join(u'\n'));
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PlayNews,
+    ::testing::Values(NewsCase { "main window", -1, "Moods List" }, NewsCase { "main window", -1, "Overall Volume" },
+        NewsCase { "mood editor", 1, "Scales" }, NewsCase { "mood editor", 2, "Soundfiles" },
+        NewsCase { "picture window", -1, "" }),
+    [](const ::testing::TestParamInfo<NewsCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.at);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// Return in the Moods List starts the highlighted mood: said once, with the
+// mood's name.
+TEST(PlayNewsOfReturn, StartingAMoodTellsItsNameOnce)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "main window", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* list = control(window, QStringLiteral("Moods List"));
+    ASSERT_NE(list, nullptr);
+    tabTo(list, reader);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    key(Qt::Key_Down);
+    reader.forget();
+    key(Qt::Key_Return);
+    EXPECT_EQ(reader.notificationsSaid(), QStringList { QStringLiteral("Playing Buddha's Temple") });
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
 
 // ---- A pop-up button's menu opens at its chosen entry ---------------------------------
 

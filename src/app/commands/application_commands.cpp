@@ -4,6 +4,8 @@
 #include "app/program.h"
 #include "app/commands/menu_item_states.h"
 #include "app/shell/app_shell.h"
+#include "controls/play_texts.h"
+#include "controls/widgets/told_news.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "core/recording.h"
@@ -459,7 +461,12 @@ void ApplicationCommands::ShuffleMood()
 
 void ApplicationCommands::TogglePause()
 {
-    m_program.core().player().togglePause();
+    GlimWaverCore& core = m_program.core();
+    core.player().togglePause();
+    // Space pauses from any window: the keys stay where they are, and
+    // nothing there shows the new state.
+    ControlAccessibility::tellNews(
+        PlayTexts::PlayStateNews(core.player().playing(), core.moods().name(core.moods().currentMood())));
 }
 
 void ApplicationCommands::SelectMood(int step, int mode)

@@ -85,6 +85,10 @@ QString keyText(const QKeyEvent* event)
         return QString(QChar(31));
     case Qt::Key_Delete:
         return QString(QChar(127));
+    // Held with Ctrl, Space does not bring a blank as its text under X11:
+    // the lists' Ctrl+Space is still a Space.
+    case Qt::Key_Space:
+        return event->text() == QString(QChar(160)) ? event->text() : QStringLiteral(" ");
     default:
         return event->text();
     }
@@ -323,6 +327,11 @@ void Listbox::DeleteAllRows()
 {
     const bool hadSelection = selectionModel()->hasSelection();
     keepPlaceThroughRefill();
+    // The cell the keys are at, as a refill puts it back (see currentChanged).
+    if (const QModelIndex current = currentIndex(); current.isValid() && m_refilledCell.first < 0) {
+        m_refilledCell = { current.row(), current.column() };
+        QTimer::singleShot(0, this, [this] { m_refilledCell = { -1, -1 }; });
+    }
     m_model->removeAll();
     if (hadSelection)
         frameworkSelectionChanged();
@@ -514,7 +523,12 @@ void Listbox::chooseRow(int row)
         selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+    // The keys stay in the column they are in, else start at the names (a
+    // screen reader's focus at the mood's name stays at the names).
+    const QModelIndex current = currentIndex();
+    const int column
+        = current.isValid() && current.column() < ColumnCount() ? current.column() : accessibleNameColumn();
+    selectionModel()->setCurrentIndex(m_model->index(row, column),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -903,7 +917,11 @@ void Listbox::currentChanged(const QModelIndex& current, const QModelIndex& prev
     // moves to (a refill, the playing mood) would be heard as the focus
     // leaving the control that has it. The tree view adds nothing else here:
     // a list never shows the focus on a whole row.
-    if (hasFocus())
+    // Nor is the cell a refill puts back where the keys were (the rows made
+    // again as a check box is toggled) news: the keys did not move.
+    const bool putBack = !previous.isValid() && current.isValid()
+        && m_refilledCell == std::pair<int, int>(current.row(), current.column());
+    if (hasFocus() && !putBack)
         QTreeView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
@@ -1281,6 +1299,15 @@ QString Listbox::accessibleCellText(int row, int column) const
     if (!events.CellDrawnText || !m_model->contains(row, column))
         return {};
     return events.CellDrawnText(row, column);
+}
+
+int Listbox::accessibleNameColumn() const
+{
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (ColumnType(column) != TypeCheckbox && (!m_hasHeading || ControlAccessibility::hasWords(Heading(column))))
+            return column;
+    }
+    return 0;
 }
 
 bool Listbox::onCellTextPaint(QPainter& g, int row, int column, int x, int y)

@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QDrag;
@@ -227,6 +228,10 @@ public:
     void doAccessibleCellAction(int row, int column, const QString& name) override;
     void setAccessibleRowSelected(int row, bool on) override;
     QString accessibleCellText(int row, int column) const override;
+    // The first column that is no check box column and whose heading has
+    // words, while the heading shows (the first that is no check box column
+    // otherwise); 0 when none is.
+    int accessibleNameColumn() const override;
 
 Q_SIGNALS:
     // For layers that record what the user does (undo): an edit that ended
@@ -359,6 +364,9 @@ private:
     bool m_opened = false;
     // The first row shown when a refill began, -1 when none is kept.
     int m_keptTop = -1;
+    // The current cell (row, column) when a refill began, until the program
+    // is back in its event loop; -1 for none.
+    std::pair<int, int> m_refilledCell { -1, -1 };
     // A row to bring into view as the hidden list is next shown, -1 for none.
     int m_rowToShow = -1;
     // The press a row drag may start from.

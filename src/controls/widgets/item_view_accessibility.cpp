@@ -82,6 +82,36 @@ QWidget* popupOwner(const QAbstractItemView* view)
     return qobject_cast<QComboBox*>(frame->parentWidget());
 }
 
+// The model column whose cells name the rows (see AccessibleCells); a
+// list view's one column.
+int nameColumnOf(const QAbstractItemView* view)
+{
+    const auto* owner = dynamic_cast<const AccessibleCells*>(view);
+    const int column = owner != nullptr ? owner->accessibleNameColumn() : -1;
+    return column >= 0 && column < tableColumns(view) ? column : shownModelColumn(view, 0);
+}
+
+// A cell's words: what its owner draws, else its own text.
+QString cellWords(const QAbstractItemView* view, const QModelIndex& index, int column)
+{
+    if (const auto* owner = dynamic_cast<const AccessibleCells*>(view)) {
+        const QString drawn = owner->accessibleCellText(index.row(), column);
+        if (!drawn.isEmpty())
+            return drawn;
+    }
+    const QString own = index.data(Qt::AccessibleTextRole).toString();
+    return own.isEmpty() ? index.data(Qt::DisplayRole).toString() : own;
+}
+
+bool isCheckCell(const QModelIndex& index)
+{
+    return index.data(Qt::CheckStateRole).isValid();
+}
+
+// The list a key was pressed in, until the event loop is back: a change
+// made then is the key's (see tellCurrentCellsOnFocus's watcher).
+QPointer<QAbstractItemView> g_keyIn;
+
 // ---- What a cell and a heading section share: a part of the view, no
 // object of its own and no children, its parent the view's interface.
 
@@ -129,20 +159,38 @@ public:
         if (!isValid())
             return {};
         switch (t) {
-        case QAccessible::Name: {
-            if (const auto* owner = dynamic_cast<const AccessibleCells*>(m_view.data())) {
-                const QString drawn = owner->accessibleCellText(m_index.row(), m_column);
-                if (!drawn.isEmpty())
-                    return drawn;
-            }
-            const QString own = m_index.data(Qt::AccessibleTextRole).toString();
-            return own.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : own;
-        }
+        case QAccessible::Name:
+            return cellWords(m_view, m_index, m_column);
         case QAccessible::Description:
             return m_index.data(Qt::AccessibleDescriptionRole).toString();
         default:
             return {};
         }
+    }
+
+    // A check box without words of its own ("#1" above it, a soundfile's
+    // mark) is labelled by what it marks: its column's heading, or where
+    // that has no words either, its row's name. A screen reader says the
+    // label with the check box as its focus comes there, and passes over it
+    // as it reads the whole row, which says the row's name once.
+    Relations relations(QAccessible::Relation match) const override
+    {
+        if (!isValid() || !(match & QAccessible::Label) || !isCheckCell(m_index)
+            || hasWords(cellWords(m_view, m_index, m_column)))
+            return {};
+        QAccessibleInterface* table = parent();
+        QAccessibleTableInterface* cells = table != nullptr ? table->tableInterface() : nullptr;
+        if (cells == nullptr)
+            return {};
+        const QString heading = m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
+        QAccessibleInterface* label = nullptr;
+        if (hasWords(heading) && shownHeading(m_view) != nullptr)
+            label = table->child(m_column);
+        else if (const int named = nameColumnOf(m_view); named != m_index.column())
+            label = cells->cellAt(m_index.row(), tableColumnOf(m_view, named));
+        if (label == nullptr)
+            return {};
+        return { { label, QAccessible::Label } };
     }
 
     QRect rect() const override
@@ -153,8 +201,14 @@ public:
         return { m_view->viewport()->mapToGlobal(r.topLeft()), r.size() };
     }
 
+    // A check box cell is heard as a check box, which a screen reader says
+    // with its state as the focus comes to it and at each change: Orca 43
+    // says no checked state of a table cell that Qt 6.4 tells it (a Timer
+    // mark heard as "01:00" alone).
     QAccessible::Role role() const override
     {
+        if (isValid() && isCheckCell(m_index))
+            return QAccessible::CheckBox;
         return !m_view.isNull() && readAsList(m_view) ? QAccessible::ListItem : QAccessible::Cell;
     }
 
@@ -336,6 +390,8 @@ public:
     explicit ItemTable(QAbstractItemView* view)
         : QAccessibleWidget(view, QAccessible::Table)
     {
+        // From the start: the cells' checks are told as they change.
+        follow();
     }
 
     ~ItemTable() override { forget(); }
@@ -503,7 +559,87 @@ public:
             forget();
     }
 
+    // The keys left the list: a toggle is told at its cell again.
+    void focusLeft() { m_toldAt = { -1, -1 }; }
+
 private:
+    // A check box cell's new state is told as its own, as a check box
+    // tells it, once the event loop is back: a list sets a check more than
+    // once as it refreshes a row and records its undo, and only the state
+    // it ends in is news. One a key in the list toggled in the row the keys
+    // are at, beside the cell they are at (the Timer mark of the
+    // highlighted mood), is told by the screen reader's focus coming to it,
+    // which it says with its state; a further toggle of it is then its own
+    // news. The keys stay where they are.
+    void checksChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) const
+    {
+        // Told by the list's interface, once: not by another one made for
+        // it and not handed out.
+        if (!QAccessible::isActive() || first.parent() != view()->rootIndex()
+            || (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole))
+            || QAccessible::queryAccessibleInterface(view()) != this)
+            return;
+        const bool byKey = g_keyIn == view();
+        for (int row = first.row(); row <= last.row(); ++row) {
+            for (int column = first.column(); column <= last.column(); ++column) {
+                const QModelIndex index = first.siblingAtRow(row).siblingAtColumn(column);
+                if (!isCheckCell(index))
+                    continue;
+                const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                const QPair<int, int> key(row, column);
+                if (auto pending = m_pending.find(key); pending != m_pending.end()) {
+                    pending->byKey = pending->byKey || byKey;
+                } else if (const auto known = m_checks.constFind(key); known != m_checks.constEnd()) {
+                    if (*known != checked)
+                        m_pending.insert(key, { *known, byKey });
+                } else if (byKey && row == view()->currentIndex().row()) {
+                    // A check not seen before (the rows were made again) in
+                    // the row the keys are at: the one the key changed.
+                    m_pending.insert(key, { !checked, true });
+                }
+                m_checks.insert(key, checked);
+            }
+        }
+        if (!m_pending.isEmpty() && !m_tellingChecks) {
+            m_tellingChecks = true;
+            QTimer::singleShot(0, view(), [this] { tellChecks(); });
+        }
+    }
+
+    void tellChecks() const
+    {
+        m_tellingChecks = false;
+        const auto pending = std::exchange(m_pending, {});
+        QAbstractItemModel* model = view()->model();
+        if (!QAccessible::isActive() || model == nullptr || !view()->isVisible())
+            return;
+        const QModelIndex current = view()->currentIndex();
+        for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+            const QModelIndex index = model->index(it.key().first, it.key().second, view()->rootIndex());
+            if (!isCheckCell(index) || (index.data(Qt::CheckStateRole).toInt() == Qt::Checked) == it->before)
+                continue;
+            QAccessibleInterface* cell = cellOf(index);
+            const int child = indexOfChild(cell);
+            if (child < 0 || cell->state().offscreen)
+                continue;
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(view(), changed);
+            event.setChild(child);
+            QAccessible::updateAccessibility(&event);
+            // A cell made again since (the list refilled as it toggled) is
+            // an element the reader has not heard yet: told again.
+            if (!it->byKey || !view()->hasFocus() || !current.isValid() || current.row() != index.row()
+                || current == index || (m_toldAt == it.key() && m_toldMade == m_madeCount))
+                continue;
+            m_toldAt = it.key();
+            m_toldMade = m_madeCount;
+            QAccessibleEvent focus(view(), QAccessible::Focus);
+            focus.setChild(child);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+
     bool choose(int row, bool on)
     {
         QAbstractItemView* list = view();
@@ -562,6 +698,12 @@ private:
             cell = new ItemCell(view(),
                 view()->model()->index(row, shownModelColumn(view(), column), view()->rootIndex()), column);
         m_made.insert(key, QAccessible::registerAccessibleInterface(cell));
+        // A check box read is one whose next change is news.
+        if (row >= 0) {
+            if (const QModelIndex index = view()->model()->index(row, shownModelColumn(view(), column), view()->rootIndex());
+                isCheckCell(index) && !m_checks.contains({ row, index.column() }))
+                m_checks.insert({ row, index.column() }, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        }
         return cell;
     }
 
@@ -580,6 +722,19 @@ private:
         if (model == nullptr)
             return;
         QObject* watch = m_watch.get();
+        QObject::connect(model, &QAbstractItemModel::dataChanged, watch,
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                checksChanged(first, last, roles);
+            });
+        if (QItemSelectionModel* selection = view()->selectionModel()) {
+            // The rows made again with the keys where they were (a toggle
+            // that refills the list) do not move them on.
+            QObject::connect(selection, &QItemSelectionModel::currentChanged, watch,
+                [this](const QModelIndex& current) {
+                    if (!current.isValid() || current.row() != m_toldAt.first)
+                        m_toldAt = { -1, -1 };
+                });
+        }
         const auto drop = [this] { forget(); };
         QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, drop);
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, drop);
@@ -593,12 +748,32 @@ private:
 
     void forget() const
     {
+        ++m_madeCount;
+        // Checks seen in rows made before are no guide to the new rows'.
+        m_checks.clear();
         const QHash<QPair<int, int>, QAccessible::Id> made = std::exchange(m_made, {});
         for (const QAccessible::Id id : made)
             QAccessible::deleteAccessibleInterface(id);
     }
 
     mutable QHash<QPair<int, int>, QAccessible::Id> m_made;
+    // The cell (row, column) a toggle had the focus told at, until the keys
+    // move to another row or leave the list.
+    mutable QPair<int, int> m_toldAt { -1, -1 };
+    // How often the cells were dropped, and how often when the focus was
+    // told at m_toldAt.
+    mutable int m_madeCount = 0;
+    mutable int m_toldMade = 0;
+    // The checks as last seen changing, by row and column, and those
+    // changed since the event loop was last back, with their state before
+    // and whether a key in the list changed them.
+    struct PendingCheck {
+        bool before = false;
+        bool byKey = false;
+    };
+    mutable QHash<QPair<int, int>, bool> m_checks;
+    mutable QHash<QPair<int, int>, PendingCheck> m_pending;
+    mutable bool m_tellingChecks = false;
     mutable QPointer<QAbstractItemModel> m_model;
     mutable QPersistentModelIndex m_root;
     // Holds the connections to the model; they end with the interface.
@@ -622,11 +797,14 @@ void tellCurrentCell(QAbstractItemView* view)
     if (!view->hasFocus() || selection == nullptr || model == nullptr || tableRows(view) == 0)
         return;
     const QModelIndex current = view->currentIndex();
-    const int column = current.isValid() ? current.column() : shownModelColumn(view, 0);
-    QModelIndex cell = current;
+    // The program's own lists start at the cell that names the row.
+    const int column = dynamic_cast<const AccessibleCells*>(view) != nullptr || !current.isValid()
+        ? nameColumnOf(view)
+        : current.column();
+    QModelIndex cell = current.isValid() ? current.siblingAtColumn(column) : current;
     QList<QModelIndex> highlighted = selection->selectedIndexes();
     std::sort(highlighted.begin(), highlighted.end());
-    if (!highlighted.isEmpty() && (!current.isValid() || !selection->isSelected(current)))
+    if (!highlighted.isEmpty() && (!current.isValid() || !selection->isSelected(cell)))
         cell = model->index(highlighted.first().row(), column, view->rootIndex());
     else if (!current.isValid())
         cell = model->index(0, column, view->rootIndex());
@@ -651,6 +829,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && QAccessible::isActive()) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched); view != nullptr && readByTheLayer(view)) {
+                g_keyIn = view;
+                QTimer::singleShot(0, this, [] { g_keyIn.clear(); });
+            }
+        }
+        if (event->type() == QEvent::FocusOut && QAccessible::isActive()) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched); view != nullptr && readByTheLayer(view)) {
+                if (auto* table = dynamic_cast<ItemTable*>(QAccessible::queryAccessibleInterface(view)))
+                    table->focusLeft();
+            }
+        }
         if (event->type() != QEvent::FocusIn || !QAccessible::isActive())
             return false;
         auto* view = qobject_cast<QAbstractItemView*>(watched);

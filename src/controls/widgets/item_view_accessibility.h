@@ -32,9 +32,13 @@ QAccessibleInterface* itemViewInterface(QWidget* widget);
 // the focus by the keys (Tab, a window coming to the front, a pop-up list
 // opening), has a current cell: its highlighted row's (the first of them),
 // else the one it had, else its first row's; and the focus coming to that
-// cell is told once the event loop is back. Qt tells only the focus coming
-// to the list, after the list's own focus handling, and a screen reader says
-// a list's size then but no row until an arrow moves the current cell.
+// cell is told once the event loop is back. In the program's own lists
+// (AccessibleCells) that cell is in the column that names the rows, so the
+// row is heard by its name even where a reader says the cell alone (Orca
+// does when the row has the number of the row it was at before). Qt tells
+// only the focus coming to the list, after the list's own focus handling,
+// and a screen reader says a list's size then but no row until an arrow
+// moves the current cell.
 // Called once, by the layer's install().
 void tellCurrentCellsOnFocus();
 

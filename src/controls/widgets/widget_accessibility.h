@@ -163,6 +163,12 @@ public:
     // What a cell the owner draws itself shows, in words; empty reads the
     // cell's own text.
     virtual QString accessibleCellText(int /*row*/, int /*column*/) const { return {}; }
+    // The column whose cells name the rows (a mood's name, not the mark of
+    // the playing mood before it): the keys coming to the list put its
+    // current cell there, so a screen reader says the row by its name, and
+    // a check box cell that has no words of its own, nor its column's
+    // heading, is heard by it. -1: the first column.
+    virtual int accessibleNameColumn() const { return -1; }
 };
 
 namespace ControlAccessibility {

@@ -473,7 +473,11 @@ void SoundfilePage::wire()
             return true;
         }
         const int row = SoundFileListbox->ListIndex();
-        if (key == QString(QChar(160)) && (SoundFileListbox->modifiers() & Qt::AltModifier) && row >= 0) {
+        // Option-Space ticks the soundfile: Alt+Space, or Ctrl+Space where
+        // the desktop takes Alt+Space for itself (as in the Moods List).
+        const bool optionSpace = (key == QString(QChar(160)) || key == QLatin1String(" "))
+            && (SoundFileListbox->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+        if (optionSpace && row >= 0) {
             SoundFileListbox->userToggleCheck(row, 0);
             return true;
         }
