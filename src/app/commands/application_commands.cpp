@@ -5,7 +5,7 @@
 #include "app/commands/menu_item_states.h"
 #include "app/shell/app_shell.h"
 #include "controls/play_texts.h"
-#include "controls/widgets/told_news.h"
+#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "core/recording.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace ControlAccessibility {
@@ -38,6 +39,22 @@ void tellChange(QWidget* changed);
 // there before the event loop is back, or while no screen reader listens.
 // Main thread only.
 void tellChangeAsFocusMovesTo(QWidget* changed, QWidget* comingTo);
+
+// Words that tell what a key did where nothing the keys are at shows it
+// (Space pausing the sound from any window, Return starting a mood:
+// "Paused", "Playing Bells at Evening"): said once by a screen reader,
+// wherever its focus is, which stays where it is.
+//
+// Told as a notification of the window in front, in a status bar of its
+// own that shows nothing: Orca says a notification as it is shown, by its
+// name alone when it lies in a status bar. A changed name or description of
+// the focused element is not heard instead: Qt 6.4's bridge sends the
+// element in place of the new words, which Orca cannot say.
+//
+// Nothing while no screen reader listens or no window of the program is in
+// front. Main thread only.
+void tellNews(const QString& words);
+
 
 // Follows the focus coming to each control, for tellChange; called once, by
 // the layer's install().

@@ -8,7 +8,7 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/play_texts.h"
-#include "controls/widgets/told_news.h"
+#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
 #include "services/error_reporter.h"
