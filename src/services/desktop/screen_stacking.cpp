@@ -379,6 +379,25 @@ void GiveKeyboard(QWidget* window)
 #endif
 }
 
+QWidget* KeyboardWindowOf(const QList<QWidget*>& windows)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    xcb_connection_t* c = XServer::connection();
+    if (c == nullptr)
+        return nullptr;
+    const Reply<xcb_get_input_focus_reply_t> focus = XServer::reply(
+        xcb_get_input_focus_reply, xcb_get_input_focus(c), "GetInputFocus: where the keyboard is", XCB_NONE);
+    if (!focus || focus->focus == XCB_NONE)
+        return nullptr;
+    for (QWidget* w : windows)
+        if (XServer::windowOf(w) == focus->focus)
+            return w;
+#else
+    Q_UNUSED(windows);
+#endif
+    return nullptr;
+}
+
 void WatchScreenStacking(std::function<void()> restacked)
 {
 #ifdef GLIMWAVER_HAVE_XCB

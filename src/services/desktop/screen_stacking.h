@@ -65,6 +65,11 @@ void StackUnder(QWidget* window, QWidget* over);
 // once it has taken the focus back from a window that closed since.
 void GiveKeyboard(QWidget* window);
 
+// The window among these that the X server has the keyboard in now (its
+// input focus is the window's own X window, as a window manager gives it),
+// or none. None elsewhere than on X.
+QWidget* KeyboardWindowOf(const QList<QWidget*>& windows);
+
 // `restacked` is called whenever the window manager changes its stacking
 // order (of any program's windows), from the event loop; it replaces the
 // earlier one, and an empty function stops the calls. Without a window

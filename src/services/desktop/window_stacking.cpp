@@ -183,6 +183,7 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
         // counts as the one that had it.
         if (m_keyboard == window && !window->isHidden())
             m_keyboard = nullptr;
+        keyboardInStepLater();
         return false;
     case QEvent::Hide:
         // The program's own closing or hiding, not a minimise (the window
@@ -323,6 +324,40 @@ void WindowRegistry::keyboardBack()
         if (next != nullptr)
             GiveKeyboard(next);
     });
+}
+
+void WindowRegistry::keyboardInStepLater()
+{
+    if (m_inStepPending)
+        return;
+    m_inStepPending = true;
+    // Once Qt has done with the window system's news of the moment.
+    QTimer::singleShot(0, this, [this] {
+        m_inStepPending = false;
+        ErrorReporter::Guarded([this] { keyboardInStep(); });
+    });
+}
+
+void WindowRegistry::keyboardInStep()
+{
+    if (QApplication::activeWindow() != nullptr)
+        return;
+    QList<QWidget*> shown;
+    for (QWidget* w : windows())
+        if (w->isVisible() && !w->isMinimized())
+            shown.append(w);
+    // Qt counts none of the program's windows active, yet the server has the
+    // keyboard in one of them: Qt has lost track. So it goes when a window
+    // the program activated closes before the window manager gave it the
+    // keyboard (a busy one): Qt counts the closing window as the one that had
+    // it, and a tenth of a second after it has gone, having heard of no
+    // window taking the keyboard, counts none active. The keyboard never left
+    // the window it was given back to, so no word of the server's follows to
+    // put that right, and that window's shortcuts would go unanswered until
+    // the person clicked into another window. Given the keyboard again where
+    // it is, the window counts as active once more.
+    if (QWidget* holder = KeyboardWindowOf(shown))
+        GiveKeyboard(holder);
 }
 
 // ---- Thin wrappers ---------------------------------------------------------------

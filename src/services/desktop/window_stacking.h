@@ -85,11 +85,19 @@ private:
     // Gives the keyboard to the front window of the order, as the window
     // that had it hides.
     void keyboardBack();
+    // Once the events of the moment are handled, as a window loses the
+    // keyboard: where Qt then counts none of the program's windows active
+    // while the X server has the keyboard in one of its shown windows, that
+    // window is given the keyboard again, so that Qt counts it active (and
+    // its shortcuts answer) as the server has it.
+    void keyboardInStepLater();
+    void keyboardInStep();
 
     QList<QPointer<QWidget>> m_order;
     // The window that has the keyboard.
     QPointer<QWidget> m_keyboard;
     bool m_keepPending = false;
+    bool m_inStepPending = false;
     // The screen's order when floating windows were last asked to go under
     // a dialog, until the order is next looked at.
     std::vector<int> m_askedAt;
