@@ -12,11 +12,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -166,6 +168,33 @@ TEST_F(WindowTogglesTest, TheHelpBookIsWholeInItsFolderAndItsStartPageLinksEvery
         if (name != start.fileName()) {
             EXPECT_TRUE(linked.contains(QString::fromLatin1(QUrl::toPercentEncoding(name))))
                 << "the start page does not link " << name.toStdString();
+        }
+    }
+}
+
+// A person reading Help wants what they see and what to do; how the
+// program does it belongs in the developers' documents. A few words that
+// only the program's inside uses, looked for in the text a browser shows.
+TEST_F(WindowTogglesTest, TheHelpBookSpeaksOfWhatAPersonSeesNotOfTheProgramsInside)
+{
+    callForHelp(0, 0);
+    ASSERT_EQ(opened.size(), 1);
+    const QDir book = QFileInfo(opened[0].toLocalFile()).dir();
+    const QStringList pages = book.entryList({ QStringLiteral("*.html") }, QDir::Files);
+    ASSERT_GE(pages.size(), 15) << book.path().toStdString();
+    const QRegularExpression tag(QStringLiteral("<style>.*?</style>|<[^>]*>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression inside(QStringLiteral("\\b(threads?|stderr|xcb|tempRecord|Qt)\\b|standard error|\\.tmp\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : pages) {
+        SCOPED_TRACE(name.toStdString());
+        const QString shown = HelpBook::text(book.filePath(name)).remove(tag);
+        QRegularExpressionMatchIterator it = inside.globalMatch(shown);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch found = it.next();
+            ADD_FAILURE() << "\"" << found.captured(0).toStdString() << "\" in \""
+                          << shown.mid(std::max(0, int(found.capturedStart()) - 60), 120).simplified().toStdString()
+                          << "\"";
         }
     }
 }
