@@ -58,7 +58,7 @@ void quietTiffDecoder()
 
 // How far a picture is checked before anything is decoded.
 enum class Depth {
-    Header, // its header alone: a copy broken off passes, and is refused when read
+    Header, // its header alone (a TIFF's directory): a copy broken off passes, and is refused when read
     Walked, // its structure walked to the picture's end, in the file
     // A JPEG read whole into memory and walked there, so that one read of the
     // file serves the check, the decoding and the copy the store keeps; any
@@ -85,23 +85,10 @@ struct Checked {
     Checked(const QString& path, const char* wanted, Depth depth = Depth::Walked)
         : file(path)
     {
-        const QFileInfo info(path);
-        const QByteArray wantedFormat = QByteArray(wanted).toLower();
-        if (path.isEmpty() || !info.exists())
-            fault = Fault::Missing;
-        // Regular files only: a FIFO or a device under a picture's name never blocks.
-        else if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-            fault = Fault::Unreadable;
-        else if (wanted != nullptr && !QImageReader::supportedImageFormats().contains(wantedFormat))
-            fault = Fault::NoReader;
-        else if (file.size() > kMaxBytes)
-            fault = Fault::TooLarge;
-        if (fault != Fault::None)
-            return;
         // Whatever a crafted file makes the checks allocate refuses that
         // file alone, as in decoding it.
         try {
-            check(wanted == nullptr ? QByteArray() : wantedFormat, depth);
+            check(path, wanted, depth);
         } catch (const std::bad_alloc&) {
             fault = Fault::TooLarge;
         }
@@ -132,10 +119,23 @@ struct Checked {
     }
 
 private:
-    void check(const QByteArray& wantedFormat, Depth depth)
+    void check(const QString& path, const char* wanted, Depth depth)
     {
+        const QFileInfo info(path);
+        const QByteArray wantedFormat = QByteArray(wanted).toLower();
+        if (path.isEmpty() || !info.exists())
+            fault = Fault::Missing;
+        // Regular files only: a FIFO or a device under a picture's name never blocks.
+        else if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+            fault = Fault::Unreadable;
+        else if (wanted != nullptr && !QImageReader::supportedImageFormats().contains(wantedFormat))
+            fault = Fault::NoReader;
+        else if (file.size() > kMaxBytes)
+            fault = Fault::TooLarge;
+        if (fault != Fault::None)
+            return;
         format = QImageReader::imageFormat(&file);
-        if (!knownFormat(format) || (!wantedFormat.isEmpty() && format != wantedFormat)) {
+        if (!knownFormat(format) || (wanted != nullptr && format != wantedFormat)) {
             fault = Fault::Damaged;
             return;
         }
@@ -154,7 +154,9 @@ private:
             heldBytes.open(QIODevice::ReadOnly);
             device = &heldBytes;
         }
-        if (depth != Depth::Header) {
+        // A TIFF's header is its directory, which the walk reads without its
+        // pixels; a directory the walk refuses never gets to the decoder.
+        if (depth != Depth::Header || format == "tiff") {
             const std::optional<qint64> pictureEnd = PictureExtent::End(*device, format);
             if (!pictureEnd) {
                 fault = Fault::Damaged;

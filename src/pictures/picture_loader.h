@@ -41,9 +41,9 @@ QImage LoadScaled(const QString& path, const std::function<QSize(QSize own)>& re
 // alone: a regular file in a format we read, whole, within the limits.
 // Nothing is decoded.
 bool CanLoad(const QString& path);
-// The same from its header alone, without walking its structure: a copy
-// broken off passes here and is refused when read. Counting a folder's
-// pictures reads only the start of each file.
+// The same from its header alone (for a TIFF, its directory), without
+// walking its pixels: a copy broken off passes here and is refused when
+// read. Counting a folder's pictures reads only the start of each file.
 bool LooksLoadable(const QString& path);
 
 // A picture read for the picture store from one read of its file: decoded
