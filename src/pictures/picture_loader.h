@@ -49,7 +49,8 @@ bool LooksLoadable(const QString& path);
 // A picture read for the picture store from one read of its file: decoded
 // at its own size, or, for a JPEG, decoded no larger than jpegFitInto
 // (keeping its proportions) to prove it whole, with its bytes from the file's
-// start to the picture's end, which the store copies as they are.
+// start to the picture's end, which the store copies as they are (so a
+// JPEG's file, and it alone, is held whole while it is read).
 struct ForStore {
     QImage image; // null when the picture cannot be shown
     QSize own; // the picture's size, as shown
