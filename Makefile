@@ -224,7 +224,8 @@ test-sanitizers: $(SANITIZER_DIR)/build.ninja
 FUZZ_DIR ?= build-fuzz-smoke
 FUZZ_SECONDS ?= 5
 FUZZ_SEED ?= 1
-FUZZ_TARGETS := moodfile_fuzzer import_fuzzer dropped_name_fuzzer prefs_fuzzer scheme_fuzzer cipher_fuzzer
+FUZZ_TARGETS := moodfile_fuzzer import_fuzzer dropped_name_fuzzer prefs_fuzzer scheme_fuzzer cipher_fuzzer \
+	picture_extent_fuzzer
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 $(FUZZ_DIR)/build.ninja:
@@ -244,6 +245,7 @@ fuzz-smoke: $(FUZZ_DIR)/build.ninja
 			scheme_fuzzer) cp tests/state/fixtures/*.schm $$corpus/ ;; \
 			dropped_name_fuzzer) printf '\000Rain.wav' > $$corpus/sound; printf '\001Rain.aiff' > $$corpus/link; \
 				printf '\000Moods.glwv' > $$corpus/moods ;; \
+			picture_extent_fuzzer) fuzz/picture_seeds.sh $$corpus ;; \
 		esac; \
 		echo "$$target: $(FUZZ_SECONDS) s"; \
 		( cd $(FUZZ_DIR) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \

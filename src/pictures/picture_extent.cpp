@@ -1,7 +1,5 @@
 #include "pictures/picture_extent.h"
 
-#include <QList>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,7 +12,7 @@ namespace {
 // file of hundreds of megabytes is never held whole.
 class FileBytes {
 public:
-    explicit FileBytes(QFile& file)
+    explicit FileBytes(QIODevice& file)
         : m_file(file)
         , m_size(file.size())
     {
@@ -81,7 +79,7 @@ private:
         return !m_block.isEmpty();
     }
 
-    QFile& m_file;
+    QIODevice& m_file;
     qint64 m_size;
     QByteArray m_block;
     qint64 m_start = 0;
@@ -167,6 +165,8 @@ std::optional<qint64> pngEnd(FileBytes& in)
 // its first directory (the picture the decoder reads), every value that
 // directory keeps outside itself and every strip or tile of pixels lie
 // within the file. BigTIFF is the same with 8-byte counts and offsets.
+// Crafted files name millions of pieces, so nothing is kept per piece: each
+// offset is read beside its count, a block of each at a time.
 std::optional<qint64> tiffEnd(FileBytes& in)
 {
     const std::optional<QByteArray> header = in.bytes(0, std::min<qint64>(in.size(), 16));
@@ -215,9 +215,18 @@ std::optional<qint64> tiffEnd(FileBytes& in)
     const auto wholeNumbers = [](quint64 type) {
         return type == 1 || type == 3 || type == 4 || type == 6 || type == 8 || type == 9 || type == 16 || type == 17;
     };
-    // More pieces than a picture within the limits can be cut into is no picture of ours.
-    constexpr quint64 kMostPieces = 1 << 20;
-    QList<quint64> offsets, counts;
+    // A list of pieces' offsets or byte counts: n values of `bytes` each,
+    // kept in the entry (inEntry, from the table at `at`) or in the file at `at`.
+    struct List {
+        bool found = false;
+        quint64 n = 0;
+        int bytes = 0;
+        bool inEntry = false;
+        qint64 at = 0;
+    };
+    // Strip offsets and byte counts, tile offsets and byte counts.
+    constexpr std::array<quint64, 4> kPieceTags { 273, 279, 324, 325 };
+    std::array<List, 4> lists;
     for (quint64 e = 0; e < entries; ++e) {
         const qint64 at = qint64(e) * entryBytes;
         const quint64 tag = number(*table, at, 2), type = number(*table, at + 2, 2);
@@ -234,30 +243,60 @@ std::optional<qint64> tiffEnd(FileBytes& in)
         const quint64 values = inEntry ? 0 : number(*table, valueAt, inEntryBytes);
         if (!inEntry && (values > size || length > size - values))
             return std::nullopt;
-        const bool piece = tag == 273 || tag == 324; // strip or tile offsets
-        if (!piece && tag != 279 && tag != 325) // strip or tile byte counts
+        const auto piece = std::find(kPieceTags.begin(), kPieceTags.end(), tag);
+        if (piece == kPieceTags.end())
             continue;
-        if (!wholeNumbers(type) || n > kMostPieces)
+        List& list = lists[size_t(piece - kPieceTags.begin())];
+        // A list named twice leaves the picture's pieces in doubt.
+        if (list.found || !wholeNumbers(type))
             return std::nullopt;
-        const std::optional<QByteArray> list = inEntry ? std::optional<QByteArray>(table->mid(valueAt, inEntryBytes))
-                                                       : in.bytes(qint64(values), qint64(length));
-        if (!list)
-            return std::nullopt;
-        QList<quint64>& into = piece ? offsets : counts;
-        for (quint64 i = 0; i < n; ++i)
-            into.append(number(*list, qint64(i) * bytes, bytes));
+        list = { true, n, bytes, inEntry, inEntry ? valueAt : qint64(values) };
     }
-    if (offsets.isEmpty() || offsets.size() != counts.size())
+    // More pieces than a picture within the limits can be cut into is no
+    // picture of ours: strips and tiles together.
+    constexpr quint64 kMostPieces = 1 << 20;
+    const List& strips = lists[0];
+    const List& tiles = lists[2];
+    if (strips.n + tiles.n > kMostPieces)
         return std::nullopt;
-    for (qsizetype i = 0; i < offsets.size(); ++i)
-        if (offsets[i] > size || counts[i] > size - offsets[i])
+    bool anyPieces = false;
+    for (size_t kind = 0; kind < lists.size(); kind += 2) {
+        const List& offsets = lists[kind];
+        const List& counts = lists[kind + 1];
+        if (!offsets.found && !counts.found)
+            continue;
+        if (!offsets.found || !counts.found || offsets.n != counts.n || offsets.n == 0)
             return std::nullopt;
+        anyPieces = true;
+        // The values of piece `first` on, at most kBlock of them.
+        constexpr quint64 kBlock = 4096;
+        const auto block = [&](const List& list, quint64 first, quint64 n) -> std::optional<QByteArray> {
+            if (list.inEntry)
+                return table->mid(list.at, inEntryBytes);
+            return in.bytes(list.at + qint64(first) * list.bytes, qint64(n) * list.bytes);
+        };
+        for (quint64 first = 0; first < offsets.n; first += kBlock) {
+            const quint64 n = std::min(kBlock, offsets.n - first);
+            const std::optional<QByteArray> at = block(offsets, first, n);
+            const std::optional<QByteArray> length = block(counts, first, n);
+            if (!at || !length)
+                return std::nullopt;
+            for (quint64 i = 0; i < n; ++i) {
+                const quint64 offset = number(*at, qint64(i) * offsets.bytes, offsets.bytes);
+                const quint64 bytes = number(*length, qint64(i) * counts.bytes, counts.bytes);
+                if (offset > size || bytes > size - offset)
+                    return std::nullopt;
+            }
+        }
+    }
+    if (!anyPieces)
+        return std::nullopt;
     return in.size();
 }
 
 } // namespace
 
-std::optional<qint64> End(QFile& file, const QByteArray& format)
+std::optional<qint64> End(QIODevice& file, const QByteArray& format)
 {
     FileBytes in(file);
     if (format == "jpeg")

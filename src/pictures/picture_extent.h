@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 
 #include <optional>
 
@@ -12,12 +12,13 @@
 // phone's motion photo carries its video there) is no part of it. A picture
 // that runs past the end of its file is a copy broken off: the decoders fill
 // the missing part with grey and call it read, so it never gets to them.
-// Any thread; reads the file through its own position.
+// Any thread; reads the file (or the bytes of one, held in a QBuffer) through
+// its own position.
 namespace PictureExtent {
 
 // The number of bytes from the file's start that make up its picture, in
 // format as QImageReader names it ("jpeg", "png", "tiff"; any other is taken
 // whole); nothing when the picture is not whole within the file.
-std::optional<qint64> End(QFile& file, const QByteArray& format);
+std::optional<qint64> End(QIODevice& file, const QByteArray& format);
 
 } // namespace PictureExtent

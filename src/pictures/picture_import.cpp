@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSet>
 #include <QThread>
 
@@ -59,7 +58,7 @@ public:
         QSet<QString> seen;
         for (const QString& item : items)
             walk(item, 0, seen, [&total](const QFileInfo& file) {
-                if (PictureLoader::CanLoad(file.filePath()))
+                if (PictureLoader::LooksLoadable(file.filePath()))
                     ++total;
             }, false);
         counted(total);
@@ -117,18 +116,16 @@ private:
         // A JPEG is decoded at an eighth of its size to prove it whole, then
         // stored as it is (its resolution set); anything else is decoded and
         // stored as a JPEG.
-        const bool jpeg = QFileInfo(path).isFile() && QImageReader::imageFormat(path) == "jpeg";
-        QSize own;
-        const QImage picture = jpeg ? PictureLoader::Load(path, QSize(kProofSide, kProofSide), &own)
-                                    : PictureLoader::Load(path, {}, &own);
-        if (picture.isNull()) {
+        PictureLoader::ForStore read = PictureLoader::ReadForStore(path, QSize(kProofSide, kProofSide));
+        if (read.image.isNull()) {
             if (!PictureImport::HasPictureExtension(prepared->name))
                 return;
             prepared->kind = Prepared::Kind::Unrecognised;
         } else {
             prepared->title = PictureStore::TitleFor(prepared->name, hideExtension);
-            prepared->encoded = jpeg ? PictureStore::CopyJpegToTemporary(path, own, sceneFolder, &prepared->reason)
-                                     : PictureStore::EncodeToTemporary(picture, sceneFolder, &prepared->reason);
+            prepared->encoded = !read.jpeg.isEmpty()
+                ? PictureStore::CopyJpegBytesToTemporary(std::move(read.jpeg), read.own, sceneFolder, &prepared->reason)
+                : PictureStore::EncodeToTemporary(read.image, sceneFolder, &prepared->reason);
             if (prepared->encoded.isEmpty())
                 prepared->kind = Prepared::Kind::Failed;
         }

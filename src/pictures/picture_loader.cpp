@@ -3,6 +3,7 @@
 #include "pictures/picture_extent.h"
 #include "services/file_helpers.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -55,62 +56,54 @@ void quietTiffDecoder()
     });
 }
 
+// How far a picture is checked before anything is decoded.
+enum class Depth {
+    Header, // its header alone (a TIFF's directory): a copy broken off passes, and is refused when read
+    Walked, // its structure walked to the picture's end, in the file
+    // A JPEG read whole into memory and walked there, so that one read of the
+    // file serves the check, the decoding and the copy the store keeps; any
+    // other format as Walked.
+    Held,
+};
+
 // A picture file opened and checked, ready to decode.
 struct Checked {
     QFile file;
+    QByteArray held; // the file's bytes, when read whole
+    QBuffer heldBytes; // over held
     QImageReader reader;
+    QByteArray format; // as QImageReader names it
+    // The picture's size as it is shown: after the turn its Exif Orientation
+    // (or a TIFF's) asks for, which the reader makes as it decodes.
     QSize own;
+    // Shown on its side: the picture is stored with width and height swapped.
+    bool sideways = false;
     qint64 end = 0; // where the picture ends in the file; anything after it is no part of it
     Fault fault = Fault::None;
 
     // wanted: the format the file must be in ("PNG"), or null for any we read.
-    Checked(const QString& path, const char* wanted)
+    Checked(const QString& path, const char* wanted, Depth depth = Depth::Walked)
         : file(path)
     {
-        const QFileInfo info(path);
-        const QByteArray format = QByteArray(wanted).toLower();
-        if (path.isEmpty() || !info.exists())
-            fault = Fault::Missing;
-        // Regular files only: a FIFO or a device under a picture's name never blocks.
-        else if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-            fault = Fault::Unreadable;
-        else if (wanted != nullptr && !QImageReader::supportedImageFormats().contains(format))
-            fault = Fault::NoReader;
-        else if (file.size() > kMaxBytes)
+        // Whatever a crafted file makes the checks allocate refuses that
+        // file alone, as in decoding it.
+        try {
+            check(path, wanted, depth);
+        } catch (const std::bad_alloc&) {
             fault = Fault::TooLarge;
-        if (fault != Fault::None)
-            return;
-        const QByteArray found = QImageReader::imageFormat(&file);
-        const std::optional<qint64> pictureEnd
-            = knownFormat(found) && (wanted == nullptr || found == format) ? PictureExtent::End(file, found)
-                                                                           : std::nullopt;
-        if (!pictureEnd || !file.seek(0)) {
-            fault = Fault::Damaged;
-            return;
         }
-        end = *pictureEnd;
-        if (found == "tiff")
-            quietTiffDecoder();
-        reader.setDevice(&file);
-        reader.setFormat(found);
-        reader.setAutoTransform(true);
-        reader.setAllocationLimit(int(kMaxBytes / (1024 * 1024)));
-        own = reader.size();
-        if (!own.isValid() || own.isEmpty())
-            fault = Fault::Damaged;
-        else if (own.width() > kMaxSide || own.height() > kMaxSide || qint64(own.width()) * own.height() > kMaxPixels)
-            fault = Fault::TooLarge;
     }
 
-    // The picture at scaled (its own size when invalid or not smaller);
-    // null, with the fault set, when it does not decode.
+    // The picture at scaled, given as it is shown (its own size when invalid
+    // or not smaller); null, with the fault set, when it does not decode.
     QImage read(QSize scaled = {})
     {
         if (fault != Fault::None)
             return {};
+        // The reader scales the picture as stored, then turns it.
         if (scaled.isValid() && !scaled.isEmpty() && scaled.width() <= own.width()
             && scaled.height() <= own.height() && scaled != own)
-            reader.setScaledSize(scaled);
+            reader.setScaledSize(sideways ? scaled.transposed() : scaled);
         try {
             QImage image = reader.read();
             // A file cut short decodes partly; showing it half grey helps nobody.
@@ -123,6 +116,71 @@ struct Checked {
             fault = Fault::TooLarge;
             return {};
         }
+    }
+
+private:
+    void check(const QString& path, const char* wanted, Depth depth)
+    {
+        const QFileInfo info(path);
+        const QByteArray wantedFormat = QByteArray(wanted).toLower();
+        if (path.isEmpty() || !info.exists())
+            fault = Fault::Missing;
+        // Regular files only: a FIFO or a device under a picture's name never blocks.
+        else if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+            fault = Fault::Unreadable;
+        else if (wanted != nullptr && !QImageReader::supportedImageFormats().contains(wantedFormat))
+            fault = Fault::NoReader;
+        else if (file.size() > kMaxBytes)
+            fault = Fault::TooLarge;
+        if (fault != Fault::None)
+            return;
+        format = QImageReader::imageFormat(&file);
+        if (!knownFormat(format) || (wanted != nullptr && format != wantedFormat)) {
+            fault = Fault::Damaged;
+            return;
+        }
+        QIODevice* device = &file;
+        if (depth == Depth::Held && format == "jpeg") {
+            if (!file.seek(0)) {
+                fault = Fault::Unreadable;
+                return;
+            }
+            held = file.readAll();
+            if (held.size() != file.size()) {
+                fault = Fault::Unreadable;
+                return;
+            }
+            heldBytes.setBuffer(&held);
+            heldBytes.open(QIODevice::ReadOnly);
+            device = &heldBytes;
+        }
+        // A TIFF's header is its directory, which the walk reads without its
+        // pixels; a directory the walk refuses never gets to the decoder.
+        if (depth != Depth::Header || format == "tiff") {
+            const std::optional<qint64> pictureEnd = PictureExtent::End(*device, format);
+            if (!pictureEnd) {
+                fault = Fault::Damaged;
+                return;
+            }
+            end = *pictureEnd;
+        }
+        if (!device->seek(0)) {
+            fault = Fault::Damaged;
+            return;
+        }
+        if (format == "tiff")
+            quietTiffDecoder();
+        reader.setDevice(device);
+        reader.setFormat(format);
+        reader.setAutoTransform(true);
+        reader.setAllocationLimit(int(kMaxBytes / (1024 * 1024)));
+        const QSize stored = reader.size();
+        sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        own = sideways ? stored.transposed() : stored;
+        if (!own.isValid() || own.isEmpty())
+            fault = Fault::Damaged;
+        else if (own.width() > kMaxSide || own.height() > kMaxSide || qint64(own.width()) * own.height() > kMaxPixels)
+            fault = Fault::TooLarge;
     }
 };
 
@@ -169,6 +227,11 @@ bool CanLoad(const QString& path)
     return Checked(path, nullptr).fault == Fault::None;
 }
 
+bool LooksLoadable(const QString& path)
+{
+    return Checked(path, nullptr, Depth::Header).fault == Fault::None;
+}
+
 QImage Load(const QString& path, QSize fitInto, QSize* size)
 {
     const bool fits = !fitInto.isValid() || fitInto.isEmpty();
@@ -186,6 +249,28 @@ QImage LoadScaled(const QString& path, const std::function<QSize(QSize own)>& re
     if (size != nullptr)
         *size = picture.own;
     return picture.read(readSize(picture.own));
+}
+
+ForStore ReadForStore(const QString& path, QSize jpegFitInto)
+{
+    Checked checked(path, nullptr, Depth::Held);
+    ForStore read;
+    if (checked.fault != Fault::None)
+        return read;
+    const bool jpeg = checked.format == "jpeg";
+    read.own = checked.own;
+    read.image = checked.read(jpeg ? checked.own.scaled(jpegFitInto, Qt::KeepAspectRatio) : QSize());
+    if (read.image.isNull()) {
+        read.own = {};
+        return read;
+    }
+    if (jpeg) {
+        checked.heldBytes.close();
+        checked.heldBytes.setBuffer(nullptr);
+        read.jpeg = std::move(checked.held);
+        read.jpeg.truncate(checked.end);
+    }
+    return read;
 }
 
 Picture ReadWhole(const QString& path, const char* format)

@@ -29,7 +29,9 @@ inline constexpr qint64 kMaxBytes = kMaxPixels * 4 + 16 * 1024 * 1024;
 
 // The picture at path, scaled down on reading (keeping its proportions) so
 // that it is no larger than fitInto when that is given; a null image when it
-// cannot be shown. size, when given, receives the picture's own size.
+// cannot be shown. size, when given, receives the picture's own size. A
+// picture is given, and its size told, as it is shown: turned upright as its
+// Exif Orientation says (a phone's portrait photo is stored on its side).
 QImage Load(const QString& path, QSize fitInto = {}, QSize* size = nullptr);
 // The same, decoded at the size readSize gives for the picture's own size
 // (read from the header), proportions kept or not; at its own size when
@@ -39,6 +41,22 @@ QImage LoadScaled(const QString& path, const std::function<QSize(QSize own)>& re
 // alone: a regular file in a format we read, whole, within the limits.
 // Nothing is decoded.
 bool CanLoad(const QString& path);
+// The same from its header alone (for a TIFF, its directory), without
+// walking its pixels: a copy broken off passes here and is refused when
+// read. Counting a folder's pictures reads only the start of each file.
+bool LooksLoadable(const QString& path);
+
+// A picture read for the picture store from one read of its file: decoded
+// at its own size, or, for a JPEG, decoded no larger than jpegFitInto
+// (keeping its proportions) to prove it whole, with its bytes from the file's
+// start to the picture's end, which the store copies as they are (so a
+// JPEG's file, and it alone, is held whole while it is read).
+struct ForStore {
+    QImage image; // null when the picture cannot be shown
+    QSize own; // the picture's size, as shown
+    QByteArray jpeg; // empty for any other format
+};
+ForStore ReadForStore(const QString& path, QSize jpegFitInto);
 
 // A picture read whole or not at all, with why not, so that the window
 // drawing it can put its own plain picture in its place and say once why.

@@ -252,22 +252,29 @@ QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& 
 {
     QString why;
     QByteArray bytes = PictureLoader::JpegBytes(jpegFile, &why);
-    if (!bytes.isEmpty()) {
-        why = QStringLiteral("not a JPEG file");
-        try {
-            bytes = withDensity(std::move(bytes), ResolutionFor(size));
-        } catch (const std::bad_alloc&) {
-            bytes.clear();
-        }
-    }
     if (bytes.isEmpty()) {
         if (error != nullptr)
             *error = why;
         return {};
     }
+    return CopyJpegBytesToTemporary(std::move(bytes), size, inFolder, error);
+}
+
+QString CopyJpegBytesToTemporary(QByteArray jpeg, QSize size, const QString& inFolder, QString* error)
+{
+    try {
+        jpeg = withDensity(std::move(jpeg), ResolutionFor(size));
+    } catch (const std::bad_alloc&) {
+        jpeg.clear();
+    }
+    if (jpeg.isEmpty()) {
+        if (error != nullptr)
+            *error = QStringLiteral("not a JPEG file");
+        return {};
+    }
     QTemporaryFile file(QDir(inFolder).filePath(QStringLiteral(".Scene-new-XXXXXX")));
     file.setAutoRemove(true);
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open() || file.write(jpeg) != jpeg.size() || !file.flush()) {
         if (error != nullptr)
             *error = file.errorString();
         return {};

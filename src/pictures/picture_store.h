@@ -2,6 +2,7 @@
 
 #include "services/notice.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -59,6 +60,8 @@ QString EncodeToTemporary(const QImage& picture, const QString& folder, QString*
 // none): no pixel is decoded or coded again. The copy's path, or empty with
 // error filled (nothing left behind). Any thread.
 QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& folder, QString* error);
+// The same for a JPEG's bytes, already read and checked.
+QString CopyJpegBytesToTemporary(QByteArray jpeg, QSize size, const QString& folder, QString* error);
 
 // Removes prepared files an earlier import left behind when it was cut off
 // (a crash): they never became pictures. Parked pictures are left alone.

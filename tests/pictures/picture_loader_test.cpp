@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace {
 
 QByteArray encoded(const QImage& image, const char* format)
@@ -24,6 +26,69 @@ QByteArray encoded(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// A value of this process's status ("VmRSS", "VmHWM"), in kB; -1 when not told.
+qint64 statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the process's peak of resident memory (VmHWM) afresh from what it
+// holds now, where the system lets it.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A TIFF crafted to make a reader keep lists without end: its directory names
+// its strips' offsets and byte counts, 2^20 of each, again and again, every
+// copy pointing at the same megabyte of zeros.
+QByteArray tiffRepeatingItsStrips(int copies)
+{
+    const auto le = [](quint32 v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    constexpr quint32 kStrips = 1 << 20;
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    std::vector<Entry> entries { { 256, 4, 1, 1 }, { 257, 4, 1, kStrips }, { 258, 3, 1, 8 }, { 259, 3, 1, 1 },
+        { 262, 3, 1, 1 }, { 277, 3, 1, 1 }, { 278, 4, 1, 1 } };
+    for (int i = 0; i < copies; ++i) {
+        entries.push_back({ 273, 1, kStrips, 0 });
+        entries.push_back({ 279, 1, kStrips, 0 });
+    }
+    const quint32 values = 8 + 2 + 12 * quint32(entries.size()) + 4;
+    QByteArray out = QByteArray("II*\0", 4) + le(8, 4) + le(quint32(entries.size()), 2);
+    for (const Entry& e : entries)
+        out += le(e.tag, 2) + le(e.type, 2) + le(e.count, 4) + le(e.tag == 273 || e.tag == 279 ? values : e.value, 4);
+    return out + le(0, 4) + QByteArray(kStrips, '\0');
+}
+
+// A JPEG whose Exif segment, right after its start, gives its Orientation
+// (1 to 8: how the stored picture is to be turned and mirrored to be shown).
+QByteArray withOrientation(const QByteArray& jpeg, int orientation)
+{
+    const QByteArray body = QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01", 16) // header, one field
+        + QByteArray("\x01\x12\0\x03\0\0\0\x01", 8) + char(0) + char(orientation) + QByteArray(2, '\0')
+        + QByteArray(4, '\0'); // no next directory
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 class PictureLoaderTest : public ::testing::Test {
@@ -58,6 +123,62 @@ TEST_F(PictureLoaderTest, ReadsAPictureScaledToItsPlace)
     EXPECT_EQ(own, QSize(1600, 1200));
     // A small picture is not scaled on reading.
     EXPECT_EQ(PictureLoader::Load(jpeg("Scene2", { 80, 60 }), { 400, 400 }).size(), QSize(80, 60));
+}
+
+// A phone keeps a portrait photo as it was taken, on its side, and says in
+// its Exif Orientation how to turn it: it is shown turned, with the turned
+// picture's proportions, scaled to its place as such.
+TEST_F(PictureLoaderTest, APictureIsShownAsItsExifOrientationTurnsIt)
+{
+    // Blue, with a red block in the top left corner and a green one in the
+    // top right, as stored.
+    QImage stored(1600, 1200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) {
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+            stored.setPixel(1599 - x, y, qRgb(0, 255, 0));
+        }
+    const QByteArray jpeg = encoded(stored, "JPEG");
+    enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+    struct Case {
+        int orientation;
+        QSize shown; // fitted into 400 x 300
+        Corner red, green;
+    };
+    const Case cases[] = {
+        { 1, { 400, 300 }, TopLeft, TopRight },
+        { 2, { 400, 300 }, TopRight, TopLeft }, // mirrored
+        { 3, { 400, 300 }, BottomRight, BottomLeft }, // upside down
+        { 4, { 400, 300 }, BottomLeft, BottomRight }, // mirrored upside down
+        { 5, { 225, 300 }, TopLeft, BottomLeft }, // mirrored on its side
+        { 6, { 225, 300 }, TopRight, BottomRight }, // a portrait photo, top to the right
+        { 7, { 225, 300 }, BottomRight, TopRight }, // mirrored on its other side
+        { 8, { 225, 300 }, BottomLeft, TopLeft }, // a portrait photo, top to the left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QByteArray name = "turned " + QByteArray::number(c.orientation);
+        const QString path = write(name.constData(), withOrientation(jpeg, c.orientation));
+        QSize own;
+        const QImage fitted = PictureLoader::Load(path, { 400, 300 }, &own);
+        const bool sideways = c.orientation >= 5;
+        EXPECT_EQ(own, sideways ? QSize(1200, 1600) : QSize(1600, 1200));
+        ASSERT_EQ(fitted.size(), c.shown);
+        const QImage whole = PictureLoader::Load(path);
+        ASSERT_EQ(whole.size(), own);
+        for (const QImage& image : { fitted, whole }) {
+            const auto at = [&image](Corner corner) {
+                const int dx = image.width() / 14, dy = image.height() / 14;
+                return image.pixelColor(corner % 2 == 0 ? dx : image.width() - 1 - dx,
+                    corner < BottomLeft ? dy : image.height() - 1 - dy);
+            };
+            EXPECT_GT(at(c.red).red(), 200);
+            EXPECT_LT(at(c.red).green(), 60);
+            EXPECT_GT(at(c.green).green(), 200);
+            EXPECT_LT(at(c.green).red(), 60);
+        }
+    }
 }
 
 TEST_F(PictureLoaderTest, RefusesWhatCannotBeShown)
@@ -129,6 +250,7 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
         QImage shown; // null: refused
         const char* fault = "is damaged"; // when refused
         qint64 grownTo = 0; // when set, the file is made this long (a hole after the bytes)
+        qint64 mostMemoryKb = 0; // when set, what checking and reading it may add to the peak memory
     };
     const Case cases[] = {
         { "a phone's motion photo", plain + tail, "JPEG", QImage::fromData(plain) },
@@ -148,6 +270,9 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
         { "a BigTIFF cut in its directory", bigTiff.left(bigTiff.size() - 4), "TIFF", {} },
         { "a motion photo past the largest file read", plain + tail, "JPEG", {}, "is too large",
             PictureLoader::kMaxBytes + 1 },
+        // Kept as lists, its strips alone would take a gigabyte.
+        { "a TIFF naming its strips 64 times over", tiffRepeatingItsStrips(64), "TIFF", {}, "is damaged", 0,
+            100 * 1024 },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -156,11 +281,22 @@ TEST_F(PictureLoaderTest, ReadsPicturesToTheirOwnEndAndRefusesThemCutShort)
         if (c.grownTo > 0) {
             ASSERT_TRUE(QFile::resize(path, c.grownTo));
         }
+        qint64 before = 0;
+        if (c.mostMemoryKb > 0) {
+            // Where the peak cannot be started afresh, growth beyond the
+            // highest peak so far is measured, which says less but never wrongly.
+            resetPeakMemory();
+            before = statusKb("VmHWM");
+            ASSERT_GT(before, 0);
+        }
         testing::internal::CaptureStderr();
         const bool can = PictureLoader::CanLoad(path);
         const QImage loaded = PictureLoader::Load(path);
         const PictureLoader::Picture whole = PictureLoader::ReadWhole(path, c.format);
         const std::vector<std::string> said = capturedStderrLines();
+        if (c.mostMemoryKb > 0) {
+            EXPECT_LT(statusKb("VmHWM") - before, c.mostMemoryKb);
+        }
         EXPECT_TRUE(said.empty()) << said.front();
         if (c.shown.isNull()) {
             EXPECT_FALSE(can);
