@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 // The process's peak resident memory (VmHWM) from a mark on: Linux lets a
@@ -53,3 +55,34 @@ private:
 
     long long m_start = 0;
 };
+
+// A file of size bytes of `line` over and over (a flood of line ends, say),
+// written a megabyte at a time so the test holds none of it; its SHA-1, to
+// show later that the file was left byte for byte.
+inline QByteArray writeRepeatedLines(const QString& path, const QByteArray& line, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QByteArray block;
+    while (block.size() < 1024 * 1024)
+        block += line;
+    QCryptographicHash sha(QCryptographicHash::Sha1);
+    for (qint64 written = 0; written < size;) {
+        const QByteArray piece = block.left(static_cast<qsizetype>(std::min<qint64>(block.size(), size - written)));
+        if (file.write(piece) != piece.size())
+            return {};
+        sha.addData(piece);
+        written += piece.size();
+    }
+    return sha.result();
+}
+
+inline QByteArray sha1OfFile(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash sha(QCryptographicHash::Sha1);
+    if (!file.open(QIODevice::ReadOnly) || !sha.addData(&file))
+        return {};
+    return sha.result();
+}

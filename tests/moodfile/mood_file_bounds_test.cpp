@@ -3,7 +3,6 @@
 #include "moodfile/mood_import.h"
 #include "peak_memory.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,34 +15,6 @@
 namespace {
 
 using MoodFileBoundsTest = MoodFileTest;
-
-// size bytes of `line` over and over, written a megabyte at a time; the
-// file's SHA-1.
-QByteArray writeRepeatedLines(const QString& path, const QByteArray& line, qint64 size)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QByteArray block;
-    while (block.size() < 1024 * 1024)
-        block += line;
-    QCryptographicHash sha(QCryptographicHash::Sha1);
-    for (qint64 written = 0; written < size;) {
-        const QByteArray piece = block.left(static_cast<qsizetype>(std::min<qint64>(block.size(), size - written)));
-        EXPECT_EQ(file.write(piece), piece.size());
-        sha.addData(piece);
-        written += piece.size();
-    }
-    return sha.result();
-}
-
-QByteArray sha1OfFile(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash sha(QCryptographicHash::Sha1);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(sha.addData(&file));
-    return sha.result();
-}
 
 TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
 {
@@ -79,6 +50,7 @@ TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
     for (const File& f : files) {
         const QString path = dir.filePath(f.name);
         const QByteArray written = writeRepeatedLines(path, f.line, f.size);
+        ASSERT_FALSE(written.isEmpty());
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(f.name) + " by " + way.name);
             Mood::InitMoods(37);
