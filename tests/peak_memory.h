@@ -69,7 +69,8 @@ inline QByteArray writeRepeatedLines(const QString& path, const QByteArray& line
         block += line;
     QCryptographicHash sha(QCryptographicHash::Sha1);
     for (qint64 written = 0; written < size;) {
-        const QByteArray piece = block.left(static_cast<qsizetype>(std::min<qint64>(block.size(), size - written)));
+        const QByteArray piece
+            = block.left(static_cast<qsizetype>(std::min<qint64>(block.size(), size - written)));
         if (file.write(piece) != piece.size())
             return {};
         sha.addData(piece);

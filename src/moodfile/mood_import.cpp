@@ -274,7 +274,8 @@ void readLaterBlocks(Cursor& in, ImportFile& file)
 // again.
 bool holdsOnlyBlanks(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    return std::all_of(
+        bytes.begin(), bytes.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
 // --- Merging -----------------------------------------------------------------

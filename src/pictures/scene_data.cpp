@@ -54,7 +54,8 @@ public:
         if (m_next >= m_bytes.size())
             return {};
         const qsizetype end = m_bytes.indexOf('\n', m_next);
-        QByteArrayView line = QByteArrayView(m_bytes).sliced(m_next, (end < 0 ? m_bytes.size() : end) - m_next);
+        QByteArrayView line
+            = QByteArrayView(m_bytes).sliced(m_next, (end < 0 ? m_bytes.size() : end) - m_next);
         m_next = end < 0 ? m_bytes.size() : end + 1;
         if (m_left > 0)
             --m_left;

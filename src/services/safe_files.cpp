@@ -193,11 +193,13 @@ ReadOutcome readFile(const QString& path, qint64 limit, qint64 keep)
         // Read to the end rather than to the size seen: the file may still
         // grow or shrink, and the limit holds either way. Read into the one
         // buffer the caller keeps, nothing beside it.
-        const qint64 wanted = keep < 0 ? static_cast<qint64>(info.st_size) : std::min<qint64>(keep, info.st_size);
+        const qint64 wanted
+            = keep < 0 ? static_cast<qint64>(info.st_size) : std::min<qint64>(keep, info.st_size);
         outcome.contents.reserve(static_cast<qsizetype>(wanted));
         char buffer[64 * 1024];
         for (;;) {
-            const qint64 room = keep < 0 ? qint64(sizeof buffer) : std::min<qint64>(sizeof buffer, keep - outcome.contents.size());
+            const qint64 room = keep < 0 ? qint64(sizeof buffer)
+                                         : std::min<qint64>(sizeof buffer, keep - outcome.contents.size());
             const ssize_t n = room > 0 ? ::read(fd, buffer, static_cast<size_t>(room)) : 0;
             if (n < 0 && errno == EINTR)
                 continue;

@@ -280,7 +280,8 @@ QString TextLines::take()
         --m_remaining;
     // Not QString::fromUtf8, which drops a byte-order mark that begins the
     // line: only the file's first one is no character.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return utf8.decode(line);
 }
 

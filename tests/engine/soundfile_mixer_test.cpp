@@ -1,7 +1,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/master_limiter.h"
 #include "engine/soundfiles/soundfile_voices.h"
-#include "peak_memory.h"
+#include "../peak_memory.h"
 #include "soundfile_fixtures.h"
 
 #include <QTemporaryDir>
@@ -521,8 +521,14 @@ TEST_F(SoundfileMixerTest, AVoiceNeverFollowsTheParametersOfItsSlotsNextVoice)
 bool writeSparseWav(const QString& path, quint32 rate, quint32 dataBytes)
 {
     QByteArray header;
-    const auto put32 = [&header](quint32 v) { header.append(4, 0); qToLittleEndian(v, header.data() + header.size() - 4); };
-    const auto put16 = [&header](quint16 v) { header.append(2, 0); qToLittleEndian(v, header.data() + header.size() - 2); };
+    const auto put32 = [&header](quint32 v) {
+        header.append(4, 0);
+        qToLittleEndian(v, header.data() + header.size() - 4);
+    };
+    const auto put16 = [&header](quint16 v) {
+        header.append(2, 0);
+        qToLittleEndian(v, header.data() + header.size() - 2);
+    };
     header += "RIFF";
     put32(36 + dataBytes);
     header += "WAVEfmt ";

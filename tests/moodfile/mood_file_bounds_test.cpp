@@ -1,7 +1,8 @@
 #include "mood_file_fixture.h"
+
+#include "../peak_memory.h"
 #include "engine/mood_sound.h"
 #include "moodfile/mood_import.h"
-#include "peak_memory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,10 +66,11 @@ TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
             way.take(path);
             const long long growth = peak->growth();
 
-            EXPECT_LT(growth, 3 * f.size) << growth / (1024 * 1024) << " MB for a file of "
-                                          << f.size / (1024 * 1024) << " MB";
+            EXPECT_LT(growth, 3 * f.size)
+                << growth / (1024 * 1024) << " MB for a file of " << f.size / (1024 * 1024) << " MB";
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages.at(0).startsWith(QString::fromLatin1(way.message).arg(QLatin1String(f.name))))
+            EXPECT_TRUE(
+                messages.at(0).startsWith(QString::fromLatin1(way.message).arg(QLatin1String(f.name))))
                 << qPrintable(messages.at(0));
             EXPECT_TRUE(messages.at(0).contains(QLatin1String(f.why))) << qPrintable(messages.at(0));
             EXPECT_EQ(sha1OfFile(path), written) << "the file was left byte for byte";

@@ -139,7 +139,8 @@ TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnly
         { "a link to a link", roots + QStringLiteral("/chained/libexec/glimwaver-wakealarm"), nullptr },
         { "a link to a helper others may replace", roots + QStringLiteral("/to-open"),
             "may be changed by others than root" },
-        { "a link others may replace", anyones + QStringLiteral("/to-real"), "may be changed by others than root" },
+        { "a link others may replace", anyones + QStringLiteral("/to-real"),
+            "may be changed by others than root" },
         { "a user's link where only its owner may replace it", sticky + QStringLiteral("/users"),
             "does not belong to root", true },
     };

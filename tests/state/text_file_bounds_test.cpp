@@ -62,8 +62,8 @@ TEST_F(TextFileBoundsTest, AFloodOfLineEndsIsRefusedWithinAFewTimesItsSize)
         const QString told = way.take(path);
         const long long growth = peak->growth();
 
-        EXPECT_LT(growth, 3 * kSize) << growth / (1024 * 1024) << " MB for a file of " << kSize / (1024 * 1024)
-                                     << " MB";
+        EXPECT_LT(growth, 3 * kSize) << growth / (1024 * 1024) << " MB for a file of "
+                                     << kSize / (1024 * 1024) << " MB";
         EXPECT_EQ(told, QLatin1String(way.said));
         EXPECT_EQ(sha1OfFile(way.keptAt(path)), written);
         EXPECT_EQ(WinSchemes::Colors.rows(), schemes);

@@ -237,7 +237,8 @@ std::shared_ptr<SoundfileBuffer> SoundfileVoices::wholeBuffer(
     // may claim gigahertz) those, not the converted frames, are the cost.
     const double nativeBytesPerSecond
         = keeps16Bits ? 0.0 : static_cast<double>(format.sampleRate) * format.channels * sizeof(float);
-    const double peakBytesPerSecond = nativeBytesPerSecond + 2.0 * sampleBytes * SoundfileLoopReader::kOutputRate;
+    const double peakBytesPerSecond
+        = nativeBytesPerSecond + 2.0 * sampleBytes * SoundfileLoopReader::kOutputRate;
     const long long room = kWholeDecodeBudgetBytes - decodedBytes();
     if (bytes + nativeBytesPerSecond * format.seconds() > static_cast<double>(room))
         return nullptr;

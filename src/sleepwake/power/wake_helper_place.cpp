@@ -37,8 +37,9 @@ constexpr int kMostLinks = 40;
 QString unsafeStep(const QString& step, const struct stat& info, bool last, uid_t trusted)
 {
     if (info.st_uid != 0 && info.st_uid != trusted)
-        return trusted == kRootOnly ? QStringLiteral("%1 does not belong to root").arg(step)
-                                    : QStringLiteral("%1 does not belong to root or account %2").arg(step).arg(trusted);
+        return trusted == kRootOnly
+            ? QStringLiteral("%1 does not belong to root").arg(step)
+            : QStringLiteral("%1 does not belong to root or account %2").arg(step).arg(trusted);
     if (S_ISLNK(info.st_mode))
         return {};
     if (last) {

@@ -69,7 +69,7 @@ struct Found {
     QString path;
     QString why;
 };
-Found Find(const QStringList& places = Places(), bool installed = Installed(), const QStringList& actions = Actions(),
-    uid_t trusted = kRootOnly);
+Found Find(const QStringList& places = Places(), bool installed = Installed(),
+    const QStringList& actions = Actions(), uid_t trusted = kRootOnly);
 
 } // namespace WakeHelperPlace
