@@ -97,6 +97,23 @@ TEST_F(WakeHelperPlaceTest, OnlyAHelperNobodyButRootCanReplaceIsRun)
     }
 }
 
+// The account trusted beside root counts as root, and no other: a helper of
+// another account (made by root) or of the tests' own (made by anyone) is run
+// when the walk trusts that account, and refused by the program's walk,
+// which trusts root alone.
+TEST_F(WakeHelperPlaceTest, OnlyTheTrustedAccountCountsAsRoot)
+{
+    const QString helper = install(QStringLiteral("account/libexec"), 0755, 0755, false, asRoot());
+    const uid_t owner = asRoot() ? kNobody : ::geteuid();
+
+    WakeHelperPlace::Found found = WakeHelperPlace::Find({ helper }, false, {}, owner);
+    EXPECT_EQ(found.path, helper) << found.why.toStdString();
+
+    found = WakeHelperPlace::Find({ helper }, false, {});
+    EXPECT_TRUE(found.path.isEmpty());
+    EXPECT_TRUE(found.why.contains(QLatin1String("does not belong to root."))) << found.why.toStdString();
+}
+
 // pkexec takes the polkit action only for the very path the action names,
 // so a helper reached through links is handed over by the path it was looked
 // for at, not by its real one, and only when nobody but root could redirect
