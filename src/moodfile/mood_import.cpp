@@ -50,8 +50,8 @@ public:
     {
     }
 
-    QStringView take() { return m_lines.take(); }
-    QString text() { return take().toString(); }
+    QString take() { return m_lines.take(); }
+    QString text() { return take(); }
     int integer() { return ReadInteger(take()); }
     double number() { return LeadingNumber(take()); }
     bool atEnd() const { return m_lines.atEnd(); }
@@ -93,7 +93,7 @@ int fileMood(Cursor& in, int moods, const char* what)
 
 void readBlock0(Cursor& in, ImportFile& file)
 {
-    const QStringView versionLine = in.take();
+    const QString versionLine = in.take();
     if (!HasLeadingNumber(versionLine))
         throw Refused { QStringLiteral("it has no version line"), true };
     file.version = static_cast<float>(LeadingNumber(versionLine));
@@ -267,6 +267,15 @@ void readLaterBlocks(Cursor& in, ImportFile& file)
     if (!reached(13))
         return;
     file.volumesChangeAll = ReadSwitch(in.take());
+}
+
+// Blanks and line ends only, as QByteArray::trimmed() counts them. Looked at
+// in place: a copy of what is left after trimming would cost the whole file
+// again.
+bool holdsOnlyBlanks(QByteArrayView bytes)
+{
+    return std::all_of(
+        bytes.begin(), bytes.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
 // --- Merging -----------------------------------------------------------------
@@ -601,7 +610,7 @@ QString RefusalReason(const SafeFiles::ReadOutcome& read, const ParseOutcome& pa
             return QStringLiteral("it cannot be read (%1)").arg(reason);
         }
     }
-    if (read.contents.trimmed().isEmpty())
+    if (holdsOnlyBlanks(read.contents))
         return QStringLiteral("it is empty");
     if (parsed.file)
         return {};

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace SceneSupport {
@@ -22,7 +23,7 @@ constexpr int kDefaultDisplayTime = 60;
 constexpr qint64 kLargestDataFile = 16LL * 1024 * 1024;
 
 // The value of a line's leading decimal number; 0 when it has none.
-int leadingNumber(const QByteArray& line)
+int leadingNumber(QByteArrayView line)
 {
     qsizetype i = 0;
     bool negative = false;
@@ -40,25 +41,45 @@ int leadingNumber(const QByteArray& line)
 }
 
 // The lines of the file, each without its line end; past the end, empty.
+// Each line is a view into the file's bytes, found when it is taken, so a
+// damaged file of countless empty lines costs no more than its size.
 class Lines {
 public:
     explicit Lines(const QByteArray& contents)
+        : m_bytes(contents)
     {
-        m_lines = contents.split('\n');
-        // The text after the last line end is a line only when it holds something.
-        if (!m_lines.isEmpty() && m_lines.back().isEmpty())
-            m_lines.removeLast();
-        for (QByteArray& line : m_lines) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-        }
     }
-    QByteArray next() { return m_next < m_lines.size() ? m_lines[m_next++] : QByteArray(); }
-    int left() const { return int(std::max<qsizetype>(m_lines.size() - m_next, 0)); }
+    QByteArrayView next()
+    {
+        if (m_next >= m_bytes.size())
+            return {};
+        const qsizetype end = m_bytes.indexOf('\n', m_next);
+        QByteArrayView line
+            = QByteArrayView(m_bytes).sliced(m_next, (end < 0 ? m_bytes.size() : end) - m_next);
+        m_next = end < 0 ? m_bytes.size() : end + 1;
+        if (m_left > 0)
+            --m_left;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return line;
+    }
+    // The text after the last line end is a line only when it holds
+    // something. Counted once, then kept.
+    int left()
+    {
+        if (m_left < 0) {
+            const qsizetype rest = m_bytes.size() - m_next;
+            const qsizetype ends = std::count(m_bytes.cbegin() + m_next, m_bytes.cend(), '\n');
+            const bool unended = rest > 0 && !m_bytes.endsWith('\n');
+            m_left = static_cast<int>(std::min<qsizetype>(ends + (unended ? 1 : 0), INT_MAX));
+        }
+        return m_left;
+    }
 
 private:
-    QList<QByteArray> m_lines;
+    QByteArray m_bytes;
     qsizetype m_next = 0;
+    int m_left = -1; // not yet counted
 };
 
 // The one-second tick looks the current picture's time up: it must name a

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -158,7 +159,12 @@ WriteOutcome WriteWholeFile(const QString& path, const QByteArray& contents)
     return { true, {} };
 }
 
-ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
+namespace {
+
+// The file's bytes, at most `keep` of them, when it is a regular file of at
+// most limit bytes; a read of all of them (keep < 0) reads to the end and
+// holds the limit there too.
+ReadOutcome readFile(const QString& path, qint64 limit, qint64 keep)
 {
     ReadOutcome outcome;
     const QByteArray name = QFile::encodeName(path);
@@ -185,11 +191,16 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
                              .arg(static_cast<qint64>(info.st_size));
     } else {
         // Read to the end rather than to the size seen: the file may still
-        // grow or shrink, and the limit holds either way.
-        outcome.contents.reserve(static_cast<qsizetype>(info.st_size));
+        // grow or shrink, and the limit holds either way. Read into the one
+        // buffer the caller keeps, nothing beside it.
+        const qint64 wanted
+            = keep < 0 ? static_cast<qint64>(info.st_size) : std::min<qint64>(keep, info.st_size);
+        outcome.contents.reserve(static_cast<qsizetype>(wanted));
         char buffer[64 * 1024];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const qint64 room = keep < 0 ? qint64(sizeof buffer)
+                                         : std::min<qint64>(sizeof buffer, keep - outcome.contents.size());
+            const ssize_t n = room > 0 ? ::read(fd, buffer, static_cast<size_t>(room)) : 0;
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -214,6 +225,18 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
     }
     ::close(fd);
     return outcome;
+}
+
+} // namespace
+
+ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
+{
+    return readFile(path, limit, -1);
+}
+
+ReadOutcome ReadFileStart(const QString& path, qint64 bytes, qint64 limit)
+{
+    return readFile(path, limit, std::max<qint64>(bytes, 0));
 }
 
 void KeepUnwritten(const QString& path)

@@ -63,8 +63,7 @@ void ForgetFailedSave(const QString& path);
 // The largest preferences or mood file read at all: 64 MiB. Real files stay
 // far below a megabyte (each mood is a few hundred short lines, its
 // soundfile lists a few kilobytes), so anything this big is damaged or not
-// ours, and reading it whole would cost seconds and ten times its size in
-// memory.
+// ours: it is refused unread.
 inline constexpr qint64 kLargestReadableFile = 64LL * 1024 * 1024;
 
 // The outcome of a read.
@@ -82,7 +81,14 @@ struct ReadOutcome {
 // Reads path whole when it is a regular file of at most limit bytes. The
 // type and size are checked on the opened descriptor (opened without
 // blocking, so a FIFO of that name never stalls the caller).
+// Every text file the program reads whole comes through here, and its readers
+// take their lines as views into these bytes, the one copy held: a file costs
+// about its size, never more than limit.
 ReadOutcome ReadWholeFile(const QString& path, qint64 limit = kLargestReadableFile);
+// The first `bytes` bytes of a file ReadWholeFile would read, with the same
+// checks (a file beyond limit is TooLarge, unread), for a file judged by
+// its first line.
+ReadOutcome ReadFileStart(const QString& path, qint64 bytes, qint64 limit = kLargestReadableFile);
 
 // A file the program may not read stays as the user left it: once kept, no
 // save of this process writes over it or renames it (the writers skip it, see

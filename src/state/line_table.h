@@ -249,7 +249,7 @@ private:
                 break;
             case Kind::Text:
             case Kind::Reference: {
-                const QStringView text = r.lines.take();
+                const QString text = r.lines.take();
                 if (line.storeText)
                     line.storeText(r, text, pos);
                 break;

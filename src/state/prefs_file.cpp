@@ -90,11 +90,11 @@ QString latestSetAside()
 // does not know (a newer program's file); none otherwise.
 std::optional<int> unknownVersionOf(const QString& aside)
 {
-    const SafeFiles::ReadOutcome head = SafeFiles::ReadWholeFile(aside);
+    const SafeFiles::ReadOutcome head = SafeFiles::ReadFileStart(aside, 64);
     if (!head.ok())
         return std::nullopt;
-    TextLines lines(head.contents.left(64));
-    const QStringView versionLine = lines.take();
+    TextLines lines(head.contents);
+    const QString versionLine = lines.take();
     if (!HasLeadingNumber(versionLine))
         return std::nullopt;
     const int version = ReadInteger(versionLine);
@@ -164,7 +164,7 @@ ReadPrefs readPrefsFile(const QString& path, MoodEngine& engine)
         return { Outcome::Damaged, QStringLiteral("could not be read (%1)").arg(read.reason) };
     }
     TextLines stream(read.contents);
-    const QStringView versionLine = stream.take();
+    const QString versionLine = stream.take();
     if (!HasLeadingNumber(versionLine))
         return { Outcome::Damaged, QStringLiteral("could not be read") };
     const int version = ReadInteger(versionLine);

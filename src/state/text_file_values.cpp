@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -215,34 +216,73 @@ QDateTime FromTotalSeconds(double seconds)
     return Clock::fromWallClock(epoch().addMSecs(std::llround(seconds * 1000.0)));
 }
 
-TextLines::TextLines(const QByteArray& contents)
-    : m_text(QString::fromUtf8(contents))
+namespace {
+
+bool isLineEnd(char c)
 {
-    if (m_text.startsWith(QChar(0xFEFF)))
-        m_text.remove(0, 1);
-    const qsizetype size = m_text.size();
-    qsizetype start = 0;
-    for (qsizetype k = 0; k < size; ++k) {
-        const QChar c = m_text[k];
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        m_lines.emplace_back(start, k - start);
-        if (c == QLatin1Char('\r') && k + 1 < size && m_text[k + 1] == QLatin1Char('\n'))
-            ++k;
-        start = k + 1;
-    }
-    if (start < size)
-        m_lines.emplace_back(start, size - start);
+    return c == '\n' || c == '\r';
 }
 
-QStringView TextLines::take()
+// Where the line starting at `from` ends (its end's first byte, or size).
+qsizetype lineEndFrom(const QByteArray& bytes, qsizetype from)
+{
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    return std::find_if(begin + from, end, isLineEnd) - begin;
+}
+
+// Past the end that starts at `at`: "\r\n" is one end.
+qsizetype pastLineEnd(const QByteArray& bytes, qsizetype at)
+{
+    if (at >= bytes.size())
+        return bytes.size();
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')
+        return at + 2;
+    return at + 1;
+}
+
+} // namespace
+
+TextLines::TextLines(const QByteArray& contents)
+    : m_bytes(contents)
+{
+    // U+FEFF in UTF-8. Line ends are single bytes that never occur inside
+    // another character's encoding, so lines split from the bytes are the
+    // lines of the decoded text.
+    // A second mark right after the first (a file marked twice over by
+    // converters) goes as well.
+    static constexpr QByteArrayView kMark = "\xEF\xBB\xBF";
+    for (int marks = 0; marks < 2 && QByteArrayView(m_bytes).sliced(m_next).startsWith(kMark); ++marks)
+        m_next += kMark.size();
+}
+
+long long TextLines::remaining() const
+{
+    if (m_remaining < 0) {
+        long long lines = 0;
+        for (qsizetype at = m_next; at < m_bytes.size(); ++lines)
+            at = pastLineEnd(m_bytes, lineEndFrom(m_bytes, at));
+        m_remaining = lines;
+    }
+    return m_remaining;
+}
+
+QString TextLines::take()
 {
     if (atEnd()) {
         m_pastEnd = true;
         return {};
     }
-    const auto [start, length] = m_lines[m_next++];
-    return QStringView(m_text).mid(start, length);
+    const qsizetype end = lineEndFrom(m_bytes, m_next);
+    const QByteArrayView line(m_bytes.constData() + m_next, end - m_next);
+    m_next = pastLineEnd(m_bytes, end);
+    if (m_remaining > 0)
+        --m_remaining;
+    // Not QString::fromUtf8, which drops a byte-order mark that begins the
+    // line: only the file's first one is no character.
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(line);
 }
 
 QString OneLine(QString text)

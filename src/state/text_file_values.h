@@ -7,8 +7,6 @@
 #include <QStringView>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 // How the preferences file and the colour-scheme files write each kind of
 // value on a line and read it back, and a cursor over a file's lines.
@@ -65,24 +63,30 @@ QDateTime FromTotalSeconds(double seconds);
 
 // The lines of a text file, in order. Lines end at "\n", "\r\n" or "\r" (the
 // Mac versions ended them with "\r"); a last line without an end counts, and
-// no empty line follows the last end. A leading byte-order mark is dropped.
+// no empty line follows the last end. A leading byte-order mark is dropped
+// (and a second one right after it).
 // Asking for a line after the end gives the empty line.
+// The cursor shares the file's bytes (no copy) and finds each line only when
+// it is taken, decoding that line alone from UTF-8: a file costs its own size
+// and one line, so one judged by its first lines is never split whole, and a
+// file of millions of empty lines costs no more than its bytes.
 class TextLines {
 public:
     TextLines() = default;
     explicit TextLines(const QByteArray& contents);
 
-    QStringView take();
-    bool atEnd() const { return m_next >= m_lines.size(); }
-    // Lines not yet taken.
-    long long remaining() const { return atEnd() ? 0 : static_cast<long long>(m_lines.size() - m_next); }
+    QString take();
+    bool atEnd() const { return m_next >= m_bytes.size(); }
+    // Lines not yet taken: counted once, on the first question, without
+    // holding anything, then kept up to date.
+    long long remaining() const;
     // True once a line after the end has been asked for.
     bool pastEnd() const { return m_pastEnd; }
 
 private:
-    QString m_text;
-    std::vector<std::pair<qsizetype, qsizetype>> m_lines; // start and length of each line
-    size_t m_next = 0;
+    QByteArray m_bytes;
+    qsizetype m_next = 0; // where the next line starts
+    mutable long long m_remaining = -1; // not yet counted
     bool m_pastEnd = false;
 };
 

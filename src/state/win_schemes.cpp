@@ -8,7 +8,6 @@
 #include "state/state_hooks.h"
 #include "state/text_file_values.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -74,9 +73,9 @@ std::optional<SchemeFile> parse(const QByteArray& contents)
     TextLines lines(contents);
     if (lines.take() != kSchemeFileFirstLine)
         return std::nullopt;
-    const QStringView current = lines.take();
-    const QStringView lastRow = lines.take();
-    const QStringView lastColumn = lines.take();
+    const QString current = lines.take();
+    const QString lastRow = lines.take();
+    const QString lastColumn = lines.take();
     if (!HasLeadingNumber(current) || !HasLeadingNumber(lastRow) || ReadInteger(lastColumn) != kLastColumn)
         return std::nullopt;
     const long long rows = static_cast<long long>(ReadInteger(lastRow)) + 1;
@@ -87,10 +86,10 @@ std::optional<SchemeFile> parse(const QByteArray& contents)
     file.rows.redim(static_cast<int>(rows), kLastColumn + 1);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c <= kLastColumn; ++c) {
-            const QStringView cell = lines.take();
+            const QString cell = lines.take();
             if (c != kNameColumn && !ColourFromText(cell))
                 return std::nullopt;
-            file.rows(r, c) = cell.toString();
+            file.rows(r, c) = cell;
         }
     }
     return file;
@@ -175,11 +174,12 @@ FileOutcome Load(const QString& path, bool add)
     return ErrorReporter::Guarded([&]() -> FileOutcome {
         if (path.isEmpty() || !QFileInfo::exists(path))
             return {};
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Far beyond any scheme file's size, it is no scheme file; one that
+        // cannot be read is passed over, as before.
+        const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
+        if (!read.ok() && read.status != SafeFiles::ReadOutcome::Status::TooLarge)
             return {};
-        const std::optional<SchemeFile> scheme = parse(file.readAll());
-        file.close();
+        const std::optional<SchemeFile> scheme = read.ok() ? parse(read.contents) : std::nullopt;
         if (!scheme)
             return refuse(path);
         long long current = scheme->current;

@@ -1,9 +1,11 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/master_limiter.h"
 #include "engine/soundfiles/soundfile_voices.h"
+#include "../peak_memory.h"
 #include "soundfile_fixtures.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -512,6 +514,60 @@ TEST_F(SoundfileMixerTest, AVoiceNeverFollowsTheParametersOfItsSlotsNextVoice)
     EXPECT_NEAR(out[out.size() - 1], kLevel * kGain * 0.2f, 1e-6);
     ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
     render(m_engine, 1);
+}
+
+// A WAV header of 16-bit mono samples at `rate` over `dataBytes` of data,
+// the data left as a hole in the file (no disk space used).
+bool writeSparseWav(const QString& path, quint32 rate, quint32 dataBytes)
+{
+    QByteArray header;
+    const auto put32 = [&header](quint32 v) {
+        header.append(4, 0);
+        qToLittleEndian(v, header.data() + header.size() - 4);
+    };
+    const auto put16 = [&header](quint16 v) {
+        header.append(2, 0);
+        qToLittleEndian(v, header.data() + header.size() - 2);
+    };
+    header += "RIFF";
+    put32(36 + dataBytes);
+    header += "WAVEfmt ";
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(rate);
+    put32(rate * 2); // bytes a second, wrapped as a 32-bit header holds it
+    put16(2);
+    put16(16);
+    header += "data";
+    put32(dataBytes);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(header) == header.size()
+        && file.resize(header.size() + qint64(dataBytes));
+}
+
+// A file of a fraction of a second at an absurd rate is short enough to be
+// decoded whole, but holds more samples than any real one: its decode, the
+// samples as read included, keeps to the budget of whole decoded files, or
+// it streams; either way it plays without harm.
+TEST_F(SoundfileMixerTest, AShortFileOfAnAbsurdRateKeepsToTheDecodeBudget)
+{
+    const QString path = fixture("fast.wav");
+    ASSERT_TRUE(writeSparseWav(path, 2'000'000'000U, 1U << 30)); // 2 GHz, 1 GB: a quarter of a second
+    AudioEngine engine;
+    SoundfileVoices voices(engine.soundfileMixer(), SoundfileVoices::Mode::Offline);
+    const std::optional<PeakMemory> peak = PeakMemory::mark();
+    if (!peak)
+        GTEST_SKIP() << "this system does not let the peak memory be measured";
+    auto sound = voices.open(path);
+    if (sound) {
+        sound->PlayLooping();
+        for (const float s : render(engine, kRate / 10))
+            ASSERT_TRUE(std::isfinite(s));
+    }
+    EXPECT_LT(peak->growth(), SoundfileVoices::kWholeDecodeBudgetBytes + 32LL * 1024 * 1024)
+        << peak->growth() / (1024 * 1024) << " MB";
+    EXPECT_LE(voices.decodedBytes(), SoundfileVoices::kWholeDecodeBudgetBytes);
 }
 
 TEST_F(SoundfileMixerTest, SoundsReopenedAtOnceReuseTheirDecodedFile)

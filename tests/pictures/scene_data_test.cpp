@@ -1,5 +1,6 @@
 #include "pictures/scene_data.h"
 
+#include "../peak_memory.h"
 #include "scripted_asker.h"
 
 #include "model/mood_tables.h"
@@ -169,6 +170,23 @@ TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
         SceneSupport::SetupSceneData();
         EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "P1", "P2" }));
     }
+}
+
+// A damaged data file of nothing but line ends, within the size read at
+// all, names no title or time: the pictures keep their own names and
+// times, and the reading costs a few times the file's size at most.
+TEST_F(SceneDataTest, AFloodOfLineEndsIsReadWithinAFewTimesItsSize)
+{
+    constexpr qint64 kSize = 16'000'000;
+    setPictures(2);
+    ASSERT_FALSE(writeRepeatedLines(SceneSupport::SceneDataFile, "\n", kSize).isEmpty());
+    const std::optional<PeakMemory> peak = PeakMemory::mark();
+    if (!peak)
+        GTEST_SKIP() << "this system does not let the peak memory be measured";
+    SceneSupport::SetupSceneData();
+    EXPECT_LT(peak->growth(), 3 * kSize) << peak->growth() / (1024 * 1024) << " MB";
+    EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "Scene1", "Scene2" }));
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 2, 60, 60 }));
 }
 
 // The pictures went (the folder moved away or emptied) while the data still

@@ -14,9 +14,10 @@
 
 // The wake-alarm helper runs as root for whoever sits at the computer, so
 // the program runs one only where nobody but root could have put another in
-// its place. A helper laid out as an administrator's install lays it out
-// needs root to make (the suite runs as root in CI); what a user could
-// change is refused whoever makes it.
+// its place. Only root can lay a helper out as an administrator's install
+// does, so the walk is told to trust the tests' own account as it trusts
+// root: run by any user, the tests' files stand for root's. Only a file of
+// another account (given away with chown) needs root to make.
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -26,9 +27,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     // folder/glimwaver-wakealarm in a folder of the temporary one, with
-    // those permissions (and owners, for root).
-    QString install(const QString& folder, mode_t folderMode, mode_t helperMode, uid_t folderOwner = 0,
-        uid_t helperOwner = 0)
+    // those permissions, each given to another account when asked (as root).
+    QString install(const QString& folder, mode_t folderMode, mode_t helperMode, bool othersFolder = false,
+        bool othersHelper = false)
     {
         const QString inside = dir.filePath(folder);
         EXPECT_TRUE(QDir().mkpath(inside));
@@ -39,47 +40,52 @@ protected:
         file.close();
         EXPECT_EQ(::chmod(QFile::encodeName(helper).constData(), helperMode), 0);
         EXPECT_EQ(::chmod(QFile::encodeName(inside).constData(), folderMode), 0);
-        if (::geteuid() == 0) {
-            EXPECT_EQ(::chown(QFile::encodeName(helper).constData(), helperOwner, 0), 0);
-            EXPECT_EQ(::chown(QFile::encodeName(inside).constData(), folderOwner, 0), 0);
+        if (othersHelper) {
+            EXPECT_EQ(::chown(QFile::encodeName(helper).constData(), kNobody, 0), 0);
+        }
+        if (othersFolder) {
+            EXPECT_EQ(::chown(QFile::encodeName(inside).constData(), kNobody, 0), 0);
         }
         return helper;
     }
     static bool asRoot() { return ::geteuid() == 0; }
+    // Root alone for root, as the program trusts; the tests' own account
+    // beside root for any other user.
+    static uid_t trusted() { return asRoot() ? WakeHelperPlace::kRootOnly : ::geteuid(); }
 
     QTemporaryDir dir;
 };
 
 TEST_F(WakeHelperPlaceTest, OnlyAHelperNobodyButRootCanReplaceIsRun)
 {
-    if (!asRoot())
-        GTEST_SKIP() << "an administrator's install is made by root";
     struct Case {
         const char* name;
         mode_t folderMode;
         mode_t helperMode;
-        uid_t folderOwner;
-        uid_t helperOwner;
+        bool othersFolder;
+        bool othersHelper;
         const char* refusal; // nullptr: run
     };
     const std::vector<Case> cases {
-        { "root's, as installed", 0755, 0755, 0, 0, nullptr },
-        { "in a folder anyone may write but nobody may move another's file in (sticky)", 01777, 0755, 0, 0,
-            nullptr },
-        { "one its group may rewrite", 0755, 0775, 0, 0, "may be changed by others than root" },
-        { "one anyone may rewrite", 0755, 0757, 0, 0, "may be changed by others than root" },
-        { "in a folder anyone may write", 0777, 0755, 0, 0, "may be changed by others than root" },
-        { "in a folder its group may write", 0775, 0755, 0, 0, "may be changed by others than root" },
-        { "a user's", 0755, 0755, 0, kNobody, "does not belong to root" },
-        { "in a user's folder", 0755, 0755, kNobody, 0, "does not belong to root" },
-        { "not a program", 0755, 0644, 0, 0, "is not a program" },
+        { "root's, as installed", 0755, 0755, false, false, nullptr },
+        { "in a folder anyone may write but nobody may move another's file in (sticky)", 01777, 0755, false,
+            false, nullptr },
+        { "one its group may rewrite", 0755, 0775, false, false, "may be changed by others than root" },
+        { "one anyone may rewrite", 0755, 0757, false, false, "may be changed by others than root" },
+        { "in a folder anyone may write", 0777, 0755, false, false, "may be changed by others than root" },
+        { "in a folder its group may write", 0775, 0755, false, false, "may be changed by others than root" },
+        { "a user's", 0755, 0755, false, true, "does not belong to root" },
+        { "in a user's folder", 0755, 0755, true, false, "does not belong to root" },
+        { "not a program", 0755, 0644, false, false, "is not a program" },
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if ((c.othersFolder || c.othersHelper) && !asRoot())
+            continue; // only root gives a file to another account
         const QString helper = install(QStringLiteral("case%1/libexec").arg(n++), c.folderMode, c.helperMode,
-            c.folderOwner, c.helperOwner);
-        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ helper });
+            c.othersFolder, c.othersHelper);
+        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ helper }, false, {}, trusted());
         if (c.refusal == nullptr) {
             EXPECT_EQ(found.path, helper);
             EXPECT_TRUE(found.why.isEmpty()) << found.why.toStdString();
@@ -91,6 +97,23 @@ TEST_F(WakeHelperPlaceTest, OnlyAHelperNobodyButRootCanReplaceIsRun)
     }
 }
 
+// The account trusted beside root counts as root, and no other: a helper of
+// another account (made by root) or of the tests' own (made by anyone) is run
+// when the walk trusts that account, and refused by the program's walk,
+// which trusts root alone.
+TEST_F(WakeHelperPlaceTest, OnlyTheTrustedAccountCountsAsRoot)
+{
+    const QString helper = install(QStringLiteral("account/libexec"), 0755, 0755, false, asRoot());
+    const uid_t owner = asRoot() ? kNobody : ::geteuid();
+
+    WakeHelperPlace::Found found = WakeHelperPlace::Find({ helper }, false, {}, owner);
+    EXPECT_EQ(found.path, helper) << found.why.toStdString();
+
+    found = WakeHelperPlace::Find({ helper }, false, {});
+    EXPECT_TRUE(found.path.isEmpty());
+    EXPECT_TRUE(found.why.contains(QLatin1String("does not belong to root."))) << found.why.toStdString();
+}
+
 // pkexec takes the polkit action only for the very path the action names,
 // so a helper reached through links is handed over by the path it was looked
 // for at, not by its real one, and only when nobody but root could redirect
@@ -98,8 +121,6 @@ TEST_F(WakeHelperPlaceTest, OnlyAHelperNobodyButRootCanReplaceIsRun)
 // the helper's own rule.
 TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnlyRootCanRedirectThem)
 {
-    if (!asRoot())
-        GTEST_SKIP() << "an administrator's install is made by root";
     const QString real = install(QStringLiteral("real/libexec"), 0755, 0755);
     const QString open = install(QStringLiteral("open/libexec"), 0777, 0755);
     const auto folder = [this](const char* name, mode_t mode) {
@@ -117,14 +138,17 @@ TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnly
     ASSERT_TRUE(QFile::link(roots + QStringLiteral("/prefix"), roots + QStringLiteral("/chained")));
     ASSERT_TRUE(QFile::link(open, roots + QStringLiteral("/to-open")));
     ASSERT_TRUE(QFile::link(real, anyones + QStringLiteral("/to-real")));
-    ASSERT_TRUE(QFile::link(real, sticky + QStringLiteral("/users")));
-    ASSERT_EQ(::lchown(QFile::encodeName(sticky + QStringLiteral("/users")).constData(), kNobody, 0), 0);
+    if (asRoot()) {
+        ASSERT_TRUE(QFile::link(real, sticky + QStringLiteral("/users")));
+        ASSERT_EQ(::lchown(QFile::encodeName(sticky + QStringLiteral("/users")).constData(), kNobody, 0), 0);
+    }
     ASSERT_TRUE(QFile::link(roots + QStringLiteral("/loop"), roots + QStringLiteral("/loop")));
 
     struct Case {
         const char* name;
         QString place;
         const char* refusal; // nullptr: handed over as named
+        bool givenAway = false; // made by root only
     };
     const std::vector<Case> cases {
         { "a linked prefix", roots + QStringLiteral("/prefix/libexec/glimwaver-wakealarm"), nullptr },
@@ -132,13 +156,16 @@ TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnly
         { "a link to a link", roots + QStringLiteral("/chained/libexec/glimwaver-wakealarm"), nullptr },
         { "a link to a helper others may replace", roots + QStringLiteral("/to-open"),
             "may be changed by others than root" },
-        { "a link others may replace", anyones + QStringLiteral("/to-real"), "may be changed by others than root" },
+        { "a link others may replace", anyones + QStringLiteral("/to-real"),
+            "may be changed by others than root" },
         { "a user's link where only its owner may replace it", sticky + QStringLiteral("/users"),
-            "does not belong to root" },
+            "does not belong to root", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ c.place });
+        if (c.givenAway && !asRoot())
+            continue;
+        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ c.place }, false, {}, trusted());
         if (c.refusal == nullptr) {
             EXPECT_EQ(found.path, c.place);
             EXPECT_TRUE(found.why.isEmpty()) << found.why.toStdString();
@@ -148,7 +175,7 @@ TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnly
         }
     }
     // A link that leads to itself is never a helper.
-    EXPECT_FALSE(WakeHelperPlace::Unsafe(roots + QStringLiteral("/loop")).isEmpty());
+    EXPECT_FALSE(WakeHelperPlace::Unsafe(roots + QStringLiteral("/loop"), trusted()).isEmpty());
 }
 
 // An installed program knows its helper's place by its real path, while its
@@ -159,8 +186,6 @@ TEST_F(WakeHelperPlaceTest, AHelperBehindLinksIsHandedOverByTheNamedPathWhenOnly
 // redirect it; otherwise as found.
 TEST_F(WakeHelperPlaceTest, TheHelperIsHandedOverByThePathItsActionNames)
 {
-    if (!asRoot())
-        GTEST_SKIP() << "an administrator's install is made by root";
     const QString real = install(QStringLiteral("real/libexec"), 0755, 0755);
     const QString other = install(QStringLiteral("other/libexec"), 0755, 0755);
     for (const auto& [name, mode] : { std::pair { "links", 0755 }, std::pair { "anyones", 0777 } }) {
@@ -201,7 +226,7 @@ TEST_F(WakeHelperPlaceTest, TheHelperIsHandedOverByThePathItsActionNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ real }, true, c.actions);
+        const WakeHelperPlace::Found found = WakeHelperPlace::Find({ real }, true, c.actions, trusted());
         EXPECT_EQ(found.path.toStdString(), c.handed.toStdString());
     }
 }
@@ -215,7 +240,7 @@ TEST_F(WakeHelperPlaceTest, TheFirstSafePlaceIsTakenAndAnUnsafeOneIsNeverRun)
     // A user's own copy: whoever made it, others than root may write its folder.
     const QString users = install(QStringLiteral("home/libexec"), 0777, 0755);
 
-    WakeHelperPlace::Found found = WakeHelperPlace::Find({ users, missing });
+    WakeHelperPlace::Found found = WakeHelperPlace::Find({ users, missing }, false, {}, trusted());
     EXPECT_TRUE(found.path.isEmpty());
     EXPECT_TRUE(found.why.contains(users)) << found.why.toStdString();
     EXPECT_TRUE(found.why.contains(QLatin1String("not run"))) << found.why.toStdString();
@@ -235,10 +260,8 @@ TEST_F(WakeHelperPlaceTest, TheFirstSafePlaceIsTakenAndAnUnsafeOneIsNeverRun)
     found = WakeHelperPlace::Find({ missing }, false);
     EXPECT_TRUE(found.why.contains(QLatin1String("scripts/install-wake-helper.sh"))) << found.why.toStdString();
 
-    if (!asRoot())
-        return;
     const QString installed = install(QStringLiteral("usr/libexec"), 0755, 0755);
-    found = WakeHelperPlace::Find({ missing, users, installed });
+    found = WakeHelperPlace::Find({ missing, users, installed }, false, {}, trusted());
     EXPECT_EQ(found.path, installed);
 }
 

@@ -218,7 +218,7 @@ TEST(TextFileValues, LinesEndAtAnyLineBreak)
                                     "a\rb\r\nc\n\nd");
     QStringList taken;
     while (!lines.atEnd())
-        taken << lines.take().toString();
+        taken << lines.take();
     EXPECT_EQ(taken, (QStringList { "a", "b", "c", "", "d" }));
     EXPECT_FALSE(lines.pastEnd());
     EXPECT_EQ(lines.take(), u"");

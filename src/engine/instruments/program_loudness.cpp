@@ -1,5 +1,6 @@
 #include "engine/instruments/program_loudness.h"
 
+#include "services/safe_files.h"
 #include "services/thread_name.h"
 #include <fluidsynth.h>
 #if defined(__GLIBC__)
@@ -13,7 +14,6 @@
 #endif
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -560,15 +560,34 @@ std::optional<ProgramLoudness::Table> ProgramLoudness::load(const std::string& p
 {
     if (path.empty())
         return {};
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const SafeFiles::ReadOutcome file = SafeFiles::ReadWholeFile(QString::fromStdString(path));
+    if (!file.ok())
         return {};
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < kPrograms + 1 || lines.at(0).trimmed() != kCacheHeader)
+    // The lines as views into the file, each found when it is needed: a
+    // damaged cache of countless line ends costs no more than its size.
+    qsizetype at = 0;
+    bool ended = false;
+    const auto nextLine = [&]() -> std::optional<QByteArray> {
+        if (ended)
+            return std::nullopt;
+        const QByteArrayView bytes(file.contents);
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) {
+            end = bytes.size();
+            ended = true;
+        }
+        const QByteArrayView line = bytes.sliced(at, end - at);
+        at = end + 1;
+        return line.trimmed().toByteArray();
+    };
+    if (nextLine() != QByteArray(kCacheHeader))
         return {};
     Table read;
     for (int p = 0; p < kPrograms; ++p) {
-        const QByteArray line = lines.at(p + 1).trimmed();
+        const std::optional<QByteArray> taken = nextLine();
+        if (!taken)
+            return {};
+        const QByteArray& line = *taken;
         Figures& f = read.programs[static_cast<size_t>(p)];
         if (line == kSilentLine) {
             f = silent();

@@ -229,13 +229,25 @@ std::shared_ptr<SoundfileBuffer> SoundfileVoices::wholeBuffer(
     std::erase_if(m_decoded, [](const auto& entry) { return entry.second.buffer.expired(); });
     if (auto it = m_decoded.find(key); it != m_decoded.end())
         return it->second.buffer.lock();
-    const long long sampleBytes = SoundfileKeeps16Bits(format) ? sizeof(std::int16_t) : sizeof(float);
+    const bool keeps16Bits = SoundfileKeeps16Bits(format);
+    const long long sampleBytes = keeps16Bits ? sizeof(std::int16_t) : sizeof(float);
     const long long bytes = outputFrames(format) * 2 * sampleBytes;
-    if (decodedBytes() + bytes > kWholeDecodeBudgetBytes)
+    // While it decodes, a file that is converted holds its own samples too,
+    // as floats of every channel: at a rate far above the output's (a header
+    // may claim gigahertz) those, not the converted frames, are the cost.
+    const double nativeBytesPerSecond
+        = keeps16Bits ? 0.0 : static_cast<double>(format.sampleRate) * format.channels * sizeof(float);
+    const double peakBytesPerSecond
+        = nativeBytesPerSecond + 2.0 * sampleBytes * SoundfileLoopReader::kOutputRate;
+    const long long room = kWholeDecodeBudgetBytes - decodedBytes();
+    if (bytes + nativeBytesPerSecond * format.seconds() > static_cast<double>(room))
         return nullptr;
     auto buffer = std::make_shared<SoundfileBuffer>();
-    // The cap guards memory against a header that understates the length.
-    const double maxSeconds = 2 * std::max(m_wholeDecodeSeconds, format.seconds()) + 1;
+    // The cap guards memory against a header that understates the length:
+    // at most twice the file, and never beyond what the budget has room for
+    // (never less than the file's own length, which fits).
+    const double maxSeconds = std::min(2 * std::max(m_wholeDecodeSeconds, format.seconds()) + 1,
+        std::max(format.seconds(), static_cast<double>(room) / peakBytesPerSecond));
     if (m_mode == Mode::Offline) {
         if (!DecodeSoundfileWhole(path, maxSeconds, *buffer)) {
             failed = true;

@@ -31,12 +31,15 @@ constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 constexpr int kMostLinks = 40;
 
 // Why the file or folder just read (not followed if a link) lets someone
-// other than root change what the path leads to; empty when it does not.
-// A link's own permissions mean nothing: only its owner and its folder do.
-QString unsafeStep(const QString& step, const struct stat& info, bool last)
+// other than root (or trusted) change what the path leads to; empty when it
+// does not. A link's own permissions mean nothing: only its owner and its
+// folder do.
+QString unsafeStep(const QString& step, const struct stat& info, bool last, uid_t trusted)
 {
-    if (info.st_uid != 0)
-        return QStringLiteral("%1 does not belong to root").arg(step);
+    if (info.st_uid != 0 && info.st_uid != trusted)
+        return trusted == kRootOnly
+            ? QStringLiteral("%1 does not belong to root").arg(step)
+            : QStringLiteral("%1 does not belong to root or account %2").arg(step).arg(trusted);
     if (S_ISLNK(info.st_mode))
         return {};
     if (last) {
@@ -127,7 +130,7 @@ QStringList Places()
     return places;
 }
 
-QString Unsafe(const QString& path)
+QString Unsafe(const QString& path, uid_t trusted)
 {
     if (!path.startsWith(u'/'))
         return QStringLiteral("%1 is not a full path").arg(path);
@@ -140,7 +143,7 @@ QString Unsafe(const QString& path)
     QStringList ahead = path.split(u'/', Qt::SkipEmptyParts);
     if (ahead.isEmpty())
         return QStringLiteral("/ is not a program");
-    if (const QString why = unsafeStep(QStringLiteral("/"), info, false); !why.isEmpty())
+    if (const QString why = unsafeStep(QStringLiteral("/"), info, false, trusted); !why.isEmpty())
         return why;
     QString folder;
     bool reachedProgram = false;
@@ -157,7 +160,7 @@ QString Unsafe(const QString& path)
         if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
             return QStringLiteral("%1 is not there").arg(step);
         const bool last = ahead.isEmpty();
-        if (const QString why = unsafeStep(step, info, last); !why.isEmpty())
+        if (const QString why = unsafeStep(step, info, last, trusted); !why.isEmpty())
             return why;
         if (S_ISLNK(info.st_mode)) {
             if (++links > kMostLinks)
@@ -200,19 +203,19 @@ QString Refused(const QString& place, bool installed)
     return why;
 }
 
-Found Find(const QStringList& places, bool installed, const QStringList& actions)
+Found Find(const QStringList& places, bool installed, const QStringList& actions, uid_t trusted)
 {
     QString firstWhy;
     for (const QString& place : places) {
         if (!QFileInfo::exists(place))
             continue;
-        const QString why = Unsafe(place);
+        const QString why = Unsafe(place, trusted);
         if (why.isEmpty()) {
             for (const QString& action : actions) {
                 const QString named = actionProgram(action);
                 if (named == place)
                     break;
-                if (!named.isEmpty() && sameFile(named, place) && Unsafe(named).isEmpty())
+                if (!named.isEmpty() && sameFile(named, place) && Unsafe(named, trusted).isEmpty())
                     return { named, {} };
             }
             return { place, {} };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 // Where the program finds its wake-alarm helper, and whether it may run it.
 //
 // pkexec runs the helper as root for the user at the computer without a
@@ -36,9 +38,16 @@ QStringList Actions();
 // for `make run` (GLIMWAVER_WAKE_HELPER under the build's install prefix).
 QStringList Places();
 
+// The account trusted beside root: root alone (0) for the program. The walk
+// takes the trusted account as a parameter so that its tests, which cannot
+// give files to root unless they run as root, check it as any user by
+// trusting their own account.
+inline constexpr uid_t kRootOnly = 0;
+
 // Why the file may not be run as the helper, a sentence naming what is
-// wrong; empty when it may. Links are followed, each one checked.
-QString Unsafe(const QString& path);
+// wrong; empty when it may. Links are followed, each one checked. What
+// belongs to root or to `trusted` counts as root's.
+QString Unsafe(const QString& path, uid_t trusted = kRootOnly);
 
 // What to tell the user when the helper is not at place: for an installed
 // program, that its install puts it there; for one run from the build, how
@@ -60,6 +69,7 @@ struct Found {
     QString path;
     QString why;
 };
-Found Find(const QStringList& places = Places(), bool installed = Installed(), const QStringList& actions = Actions());
+Found Find(const QStringList& places = Places(), bool installed = Installed(),
+    const QStringList& actions = Actions(), uid_t trusted = kRootOnly);
 
 } // namespace WakeHelperPlace

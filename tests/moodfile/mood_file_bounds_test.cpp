@@ -1,0 +1,84 @@
+#include "mood_file_fixture.h"
+
+#include "../peak_memory.h"
+#include "engine/mood_sound.h"
+#include "moodfile/mood_import.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+#include <vector>
+
+// A file that is no mood file, however large within what is read at all, is
+// refused with the words a small one gets, costing the program a few times
+// its size at most: it is judged by its first lines, never split whole.
+namespace {
+
+using MoodFileBoundsTest = MoodFileTest;
+
+TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
+{
+    struct File {
+        const char* name;
+        QByteArray line;
+        qint64 size;
+        const char* why;
+    };
+    const std::vector<File> files {
+        { "newlines.glwv", "\n", 60'000'000, "it is empty" },
+        { "xs.glwv", "x\n", 40'000'000, "it is not a GlimWaver mood file (it has no version line)" },
+    };
+    MoodEngine engine;
+    struct Way {
+        const char* name;
+        std::function<void(const QString&)> take;
+        const char* message; // how the message begins, with the file's name
+    };
+    const std::vector<Way> ways {
+        { "File > Open Mood File", [](const QString& path) { MoodsFile::Switch2MoodFile(path); },
+            "The mood file \"%1\" can't be opened." },
+        { "the program's argument",
+            [](const QString& path) {
+                MoodFileName::MoodsFileName = path;
+                MoodsFile::GetMoodsNameAndFile();
+            },
+            "The mood file \"%1\" can't be opened." },
+        { "File > Add Mood File", [&engine](const QString& path) { MoodImport::AddAMoodFile(engine, path); },
+            "The mood file \"%1\" can't be added." },
+    };
+    const QString current = dir.filePath("Night.glwv");
+    for (const File& f : files) {
+        const QString path = dir.filePath(f.name);
+        const QByteArray written = writeRepeatedLines(path, f.line, f.size);
+        ASSERT_FALSE(written.isEmpty());
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(f.name) + " by " + way.name);
+            Mood::InitMoods(37);
+            MoodFileName::MoodsFileName = current;
+            ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+            const QByteArray saved = bytes(current);
+            messages.clear();
+
+            const std::optional<PeakMemory> peak = PeakMemory::mark();
+            if (!peak)
+                GTEST_SKIP() << "this system does not let the peak memory be measured";
+            way.take(path);
+            const long long growth = peak->growth();
+
+            EXPECT_LT(growth, 3 * f.size)
+                << growth / (1024 * 1024) << " MB for a file of " << f.size / (1024 * 1024) << " MB";
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(
+                messages.at(0).startsWith(QString::fromLatin1(way.message).arg(QLatin1String(f.name))))
+                << qPrintable(messages.at(0));
+            EXPECT_TRUE(messages.at(0).contains(QLatin1String(f.why))) << qPrintable(messages.at(0));
+            EXPECT_EQ(sha1OfFile(path), written) << "the file was left byte for byte";
+            EXPECT_EQ(bytes(current), saved);
+            EXPECT_EQ(Mood::NumMoods, 37);
+        }
+        QFile::remove(path);
+    }
+}
+
+} // namespace
