@@ -15,6 +15,7 @@
 #include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -29,7 +30,6 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -412,7 +412,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     QWidget* window = front();
     s.frontWindow = window != nullptr;
     s.frontMinimised = window != nullptr && window->isMinimized();
-    s.typing = MenuCommands::DisableMenuItems || isTextEntry(QApplication::focusWidget());
+    s.typing = MenuCommands::DisableMenuItems || isTextEntry(GlobalMethods::MenuFocusWidget());
     s.mouseInMenu = m_hooks.mouseInMenu && m_hooks.mouseInMenu();
     s.helpTags = Appearance::ShowHelpTags;
     const PlayerState& player = m_program.core().player();

@@ -3,6 +3,7 @@
 #include "app/shell/menu_bars.h"
 #include "controls/widgets/widget_accessibility.h"
 #include "platform/menus/menu_accessibility.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 
@@ -24,6 +25,9 @@ MenuDispatcher::MenuDispatcher(
     , m_states(actions)
 {
     m_actions.setRouter([this](const QString& name, int index) { return dispatch(name, index); });
+    // A bar opened by keys holds the keyboard: the pass asks for the control
+    // it took it from.
+    GlobalMethods::FollowMenuBarFocus();
     connect(&m_actions, &MenuBars::SharedActions::MenuAboutToShow, this, [this](QMenu* menu) {
         connect(menu, &QMenu::aboutToHide, this, &MenuDispatcher::scheduleRefresh, Qt::UniqueConnection);
         menuAboutToShow();
@@ -62,7 +66,7 @@ QWidget* MenuDispatcher::commandWindow()
 
 MenuCommandTarget* MenuDispatcher::focusedTarget()
 {
-    for (QWidget* w = QApplication::focusWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+    for (QWidget* w = GlobalMethods::MenuFocusWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
         if (auto* target = dynamic_cast<MenuCommandTarget*>(w))
             return target;
     }

@@ -4,6 +4,7 @@
 #include "services/error_reporter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
@@ -509,6 +511,74 @@ QList<QWidget*> WindowControls(QWidget* window)
             ordered.append(w);
     }
     return ordered;
+}
+
+namespace {
+
+// A bar takes the keyboard only when reached by keys (Alt), and gives it
+// back as it leaves: the focus coming to a bar from a control of its window
+// is the moment to note that control.
+class MenuBarFocus : public QObject {
+public:
+    static MenuBarFocus& instance()
+    {
+        static QPointer<MenuBarFocus> follower;
+        if (follower.isNull())
+            follower = new MenuBarFocus;
+        return *follower;
+    }
+
+    QWidget* before(const QMenuBar* bar) const { return bar == m_bar ? m_before.data() : nullptr; }
+
+private:
+    // Gone with the application.
+    MenuBarFocus()
+        : QObject(QCoreApplication::instance())
+    {
+        connect(qApp, &QApplication::focusChanged, this, &MenuBarFocus::changed);
+    }
+
+    void changed(QWidget* old, QWidget* now)
+    {
+        auto* bar = qobject_cast<QMenuBar*>(now);
+        if (bar == nullptr) {
+            m_bar = nullptr;
+            m_before = nullptr;
+            return;
+        }
+        if (qobject_cast<QMenuBar*>(old) != nullptr)
+            return;
+        m_bar = bar;
+        m_before = old != nullptr && old->window() == bar->window() ? old : nullptr;
+    }
+
+    QPointer<QMenuBar> m_bar;
+    QPointer<QWidget> m_before;
+};
+
+} // namespace
+
+void FollowMenuBarFocus()
+{
+    if (QCoreApplication::instance() != nullptr)
+        MenuBarFocus::instance();
+}
+
+QWidget* MenuFocusWidget()
+{
+    QWidget* focus = QApplication::focusWidget();
+    auto* bar = qobject_cast<QMenuBar*>(focus);
+    if (bar == nullptr) {
+        FollowMenuBarFocus();
+        return focus;
+    }
+    return MenuBarFocus::instance().before(bar);
+}
+
+bool HoldsMenuFocus(const QWidget* control)
+{
+    const QWidget* focus = MenuFocusWidget();
+    return control != nullptr && focus != nullptr && (focus == control || control->isAncestorOf(focus));
 }
 
 } // namespace GlobalMethods

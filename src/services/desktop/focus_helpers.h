@@ -88,4 +88,24 @@ bool MoveWithinChoiceGroup(QWidget* focused, int key);
 // what it gives ("More Pages").
 void TabIntoToolbar(QToolBar* toolbar, const QString& overflowName);
 
+// ---- The control the menus act on
+//
+// A window's menu bar reached by keys (Alt) takes the keyboard focus from the
+// control that has it, and gives it back as its menu closes, before the item
+// chosen acts. Meanwhile what the menus offer is judged by that control: the
+// bar holding the keys does not count as the control losing them.
+
+// The control the menu commands act on: the focus widget, except while a
+// menu bar holds the keyboard, when it is the control of the bar's window
+// that had the keyboard before the bar took it (nullptr when none had it).
+QWidget* MenuFocusWidget();
+
+// Whether control, or a widget inside it (a list's cell editor), is the
+// MenuFocusWidget.
+bool HoldsMenuFocus(const QWidget* control);
+
+// Starts noting which control a menu bar takes the keyboard from; once is
+// enough, and MenuFocusWidget starts it as well. Needs the QApplication.
+void FollowMenuBarFocus();
+
 } // namespace GlobalMethods

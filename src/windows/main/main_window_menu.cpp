@@ -7,6 +7,7 @@
 #include "core/glimwaver_core.h"
 #include "core/timer_requests.h"
 #include "platform/menus/menu_commands.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/window_settings.h"
@@ -16,22 +17,11 @@
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/main_commands/mood_library_questions.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextEdit>
-
-namespace {
-
-bool holdsFocus(const QWidget* list)
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && list != nullptr && (focus == list || list->isAncestorOf(focus));
-}
-
-} // namespace
 
 void GlimWaver::installMenuCommands()
 {
@@ -39,14 +29,16 @@ void GlimWaver::installMenuCommands()
     hooks.inputs = [this] {
         MainMenuInputs in;
         // The fields report their focus to the application; the window's own
-        // fields and any other text entry count as well.
-        const QWidget* focus = QApplication::focusWidget();
-        in.textFocus = MenuCommands::DisableMenuItems || holdsFocus(MoodSearchField) || holdsFocus(MoodNotifyingEditField)
+        // fields and any other text entry count as well. A control counts
+        // while the menu bar holds the keyboard it took from it.
+        const QWidget* focus = GlobalMethods::MenuFocusWidget();
+        in.textFocus = MenuCommands::DisableMenuItems || GlobalMethods::HoldsMenuFocus(MoodSearchField)
+            || GlobalMethods::HoldsMenuFocus(MoodNotifyingEditField)
             || qobject_cast<const QLineEdit*>(focus) != nullptr || qobject_cast<const QTextEdit*>(focus) != nullptr
             || qobject_cast<const QPlainTextEdit*>(focus) != nullptr;
-        if (holdsFocus(MoodsListbox))
+        if (GlobalMethods::HoldsMenuFocus(MoodsListbox))
             in.focusedList = MainMenuInputs::FocusedList::Moods;
-        else if (holdsFocus(ThemesListbox))
+        else if (GlobalMethods::HoldsMenuFocus(ThemesListbox))
             in.focusedList = MainMenuInputs::FocusedList::Themes;
         in.moodsListIndex = MoodsListbox->ListIndex();
         in.themeNum = m_core.moods().currentTheme();

@@ -4,6 +4,7 @@
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
 #include "platform/background_drag.h"
+#include "platform/window_toggles.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
@@ -620,10 +621,11 @@ void RecordWindow::keyPressEvent(QKeyEvent* event)
 void RecordWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Help"));
+    QAction* help = menu.addAction(QStringLiteral("Help"));
     menu.addSeparator();
     menu.addAction(m_fileAction);
     menu.addAction(m_recordAction);
     menu.addAction(m_stopAction);
-    menu.exec(event->globalPos());
+    if (menu.exec(event->globalPos()) == help)
+        WindowToggles::callForHelp(7, 0, this);
 }
