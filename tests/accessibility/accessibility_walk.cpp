@@ -367,13 +367,13 @@ void readEvent(QAccessibleEvent* event)
     if (event->type() == QAccessible::Focus)
         g_focusAt = { event->object(), event->child() };
     // Orca says a notification as it is shown, without its role in a status
-    // bar.
+    // bar, by the name it reads once the program is back in its event loop.
+    bool notificationShown = false;
+    bool inStatusBar = false;
     if (event->type() == QAccessible::ObjectShow && role == QAccessible::Notification) {
-        bool inStatusBar = false;
+        notificationShown = true;
         for (QAccessibleInterface* at = iface->parent(); at != nullptr && !inStatusBar; at = at->parent())
             inStatusBar = at->role() == QAccessible::StatusBar;
-        g_notificationsSaid << (inStatusBar ? QString() : QStringLiteral("notification "))
-                + iface->text(QAccessible::Name);
     }
     // Qt's bridge sends the description it reads as it tells the change;
     // an empty one a reader does not say.
@@ -384,11 +384,13 @@ void readEvent(QAccessibleEvent* event)
     const QAccessible::Id id = QAccessible::uniqueId(iface);
     const QAccessible::Event type = event->type();
     const QPointer<QObject> object(event->object());
-    QTimer::singleShot(0, qApp, [id, type, object] {
+    QTimer::singleShot(0, qApp, [id, type, object, notificationShown, inStatusBar] {
         QAccessibleInterface* read = QAccessible::accessibleInterface(id);
         if (read == nullptr || !read->isValid())
             return;
         const QString name = read->text(QAccessible::Name);
+        if (notificationShown)
+            g_notificationsSaid << (inStatusBar ? QString() : QStringLiteral("notification ")) + name;
         read->text(QAccessible::Value);
         read->state();
         if (type == QAccessible::NameChanged)

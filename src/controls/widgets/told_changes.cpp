@@ -183,6 +183,114 @@ private:
 
 const QString kBarName = QStringLiteral("gwNewsBar");
 const QString kLineName = QStringLiteral("gwNewsLine");
+const QString kHolderName = QStringLiteral("gwNewsHolder");
+
+// The line a news is told by, shown for the news alone: a reader says it as
+// it shows, and says it again each time it shows once more (as its window
+// comes back from hidden, all its controls shown anew), whatever has
+// happened since. So once the reader has had the words (it asks the line's
+// name for them), or once it cannot want them any more (the window is
+// hidden or goes to the back), the line is hidden and holds no words: a
+// window's return says no old news, and nothing a reader reads there later
+// says a state that is gone.
+class NewsLine final : public QObject {
+public:
+    explicit NewsLine(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(kHolderName);
+        auto* bar = new QWidget(window);
+        bar->setObjectName(kBarName);
+        bar->setGeometry(0, 0, 0, 0);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_line = new QWidget(bar);
+        m_line->setObjectName(kLineName);
+        m_line->setGeometry(0, 0, 0, 0);
+        m_line->setFocusPolicy(Qt::NoFocus);
+        m_line->hide();
+        bar->show();
+        window->installEventFilter(this);
+    }
+
+    static NewsLine* of(QWidget* window)
+    {
+        auto* line = window->findChild<NewsLine*>(kHolderName, Qt::FindDirectChildrenOnly);
+        return line != nullptr ? line : new NewsLine(window);
+    }
+
+    static NewsLine* ofLine(const QWidget* line)
+    {
+        QWidget* bar = line->parentWidget();
+        QWidget* window = bar != nullptr ? bar->parentWidget() : nullptr;
+        return window != nullptr ? window->findChild<NewsLine*>(kHolderName, Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    void tell(const QString& words)
+    {
+        // Hidden first: a reader says a notification as it shows.
+        m_line->hide();
+        m_line->setAccessibleName(words);
+        m_line->show();
+    }
+
+    // The reader asks the words of the line shown: it has them once it has
+    // its answer, when the event loop is back.
+    void asked()
+    {
+        if (m_line->isHidden() || m_heard)
+            return;
+        m_heard = true;
+        QPointer<NewsLine> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self.isNull() && self->m_heard)
+                self->forget();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Hidden before its controls are: the line is not shown again with
+        // the window.
+        if (watched == m_window && (event->type() == QEvent::Hide || event->type() == QEvent::WindowDeactivate))
+            forget();
+        return false;
+    }
+
+private:
+    void forget()
+    {
+        m_heard = false;
+        if (m_line->isHidden() && m_line->accessibleName().isEmpty())
+            return;
+        m_line->hide();
+        m_line->setAccessibleName(QString());
+    }
+
+    QWidget* m_window;
+    QWidget* m_line = nullptr;
+    bool m_heard = false;
+};
+
+class NewsLineElement final : public QAccessibleWidget {
+public:
+    explicit NewsLineElement(QWidget* line)
+        : QAccessibleWidget(line, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString words = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && !words.isEmpty()) {
+            if (NewsLine* news = NewsLine::ofLine(widget()))
+                news->asked();
+        }
+        return words;
+    }
+};
 
 // The bar and its one line take no room and no keys: they are heard, never
 // seen.
@@ -194,31 +302,8 @@ QAccessibleInterface* newsFactory(const QString&, QObject* object)
     if (widget->objectName() == kBarName)
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (widget->objectName() == kLineName)
-        return new QAccessibleWidget(widget, QAccessible::Notification);
+        return new NewsLineElement(widget);
     return nullptr;
-}
-
-QWidget* newsLineOf(QWidget* window)
-{
-    if (auto* line = window->findChild<QWidget*>(kLineName))
-        return line;
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        QAccessible::installFactory(newsFactory);
-    }
-    auto* bar = new QWidget(window);
-    bar->setObjectName(kBarName);
-    bar->setGeometry(0, 0, 0, 0);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* line = new QWidget(bar);
-    line->setObjectName(kLineName);
-    line->setGeometry(0, 0, 0, 0);
-    line->setFocusPolicy(Qt::NoFocus);
-    line->hide();
-    bar->show();
-    return line;
 }
 
 } // namespace
@@ -261,11 +346,12 @@ void tellNews(const QString& words)
     QWidget* window = QApplication::activeWindow();
     if (!QAccessible::isActive() || window == nullptr || words.isEmpty())
         return;
-    QWidget* line = newsLineOf(window);
-    // Shown again for each news: a reader says a notification as it shows.
-    line->hide();
-    line->setAccessibleName(words);
-    line->show();
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(newsFactory);
+    }
+    NewsLine::of(window)->tell(words);
 }
 
 } // namespace ControlAccessibility
