@@ -515,6 +515,105 @@ TEST(VolumeKeyNews, TellsTheOverallVolumeAsTheSliderReads)
     }
 }
 
+// The mood editor's step buttons: the keys stay at the button, and the
+// instrument or group it chose is said by its name, as its pop-up shows it.
+TEST(StepButtonNews, TellsTheInstrumentOrGroupChosen)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "mood editor", 0);
+    ASSERT_NE(window, nullptr);
+    const auto shownNamed = [window](const QString& name) -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->accessibleName() == name)
+                return w;
+        }
+        return nullptr;
+    };
+    int tried = 0;
+    for (QWidget* step : window->findChildren<QWidget*>()) {
+        const QString name = step->accessibleName();
+        const bool instrument = name.endsWith(QStringLiteral("Go forward one Instrument"))
+            || name.endsWith(QStringLiteral("Go back one Instrument"));
+        const bool group = name.endsWith(QStringLiteral("Go forward one Group"));
+        if (!step->isVisible() || (!instrument && !group))
+            continue;
+        const QString column = name.left(name.indexOf(QStringLiteral("Go ")));
+        auto* menu = qobject_cast<ListButton*>(shownNamed(column + (instrument ? QStringLiteral("Instrument") : QStringLiteral("Group"))));
+        ASSERT_NE(menu, nullptr) << qPrintable(name);
+        step->setFocus(Qt::TabFocusReason);
+        settle();
+        const QString before = menu->Caption();
+        reader.forget();
+        key(Qt::Key_Space);
+        ++tried;
+        EXPECT_NE(menu->Caption(), before) << qPrintable(name);
+        EXPECT_EQ(reader.notificationsSaid(), QStringList { menu->Caption() }) << qPrintable(name);
+        EXPECT_EQ(QApplication::focusWidget(), step);
+    }
+    EXPECT_GE(tried, 6);
+}
+
+// "Instrument 2 uses the highlighted pattern", ticked by Space, sends the
+// keys on to the patterns: its new state is said with them, once.
+TEST(PatternBoxNews, TellsItsNewStateAsTheKeysGoToThePatterns)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "mood editor", 1);
+    ASSERT_NE(window, nullptr);
+    QWidget* box = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->accessibleName() == QLatin1String("Instrument 2 uses the highlighted pattern"))
+            box = w;
+    }
+    ASSERT_NE(box, nullptr);
+    QWidget* patterns = control(window, QStringLiteral("Note patterns"));
+    ASSERT_NE(patterns, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        box->setFocus(Qt::TabFocusReason);
+        settle();
+        reader.forget();
+        key(Qt::Key_Space);
+        ASSERT_EQ(QApplication::focusWidget(), patterns);
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(box);
+        EXPECT_EQ(reader.descriptionsSaidOf(patterns),
+            QStringList { heard->text(QAccessible::Name) + QLatin1Char(' ')
+                + (heard->state().checked ? QStringLiteral("checked") : QStringLiteral("not checked")) });
+    }
+}
+
+// The schedule's "Add a Mood to the schedule": the row added, at the list's
+// end, is said as the list shows it.
+TEST(ScheduleAddNews, TellsTheRowAdded)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "mood play time", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* add = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->accessibleName() == QLatin1String("Add or delete a scheduled Mood"))
+            add = w;
+    }
+    ASSERT_NE(add, nullptr);
+    auto* list = qobject_cast<QAbstractItemView*>(control(window, QStringLiteral("Scheduled Moods")));
+    ASSERT_NE(list, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    settle();
+    const int rows = list->model()->rowCount();
+    reader.forget();
+    key(Qt::Key_Space);
+    ASSERT_EQ(list->model()->rowCount(), rows + 1);
+    QStringList cells;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        cells << list->model()->index(rows, c).data().toString();
+    EXPECT_EQ(reader.notificationsSaid(), QStringList { QStringLiteral("Added: ") + cells.join(QStringLiteral(", ")) });
+}
+
 // The words a notification of the window holds where a screen reader could
 // read them: those of a notification shown.
 QStringList newsShownIn(QAccessibleInterface* at)
