@@ -648,7 +648,6 @@ TEST(WindowReturn, SaysNoOldNews)
     key(Qt::Key_Space);
     key(Qt::Key_Space);
     ASSERT_EQ(reader.notificationsSaid(), (QStringList { QStringLiteral("Paused"), QStringLiteral("Playing Bells at Evening") }));
-    EXPECT_TRUE(newsShownIn(QAccessible::queryAccessibleInterface(mainWindow)).isEmpty());
     QWidget* mini = openInFront(rig, "mini controller", -1);
     ASSERT_NE(mini, nullptr);
     reader.forget();

@@ -188,11 +188,13 @@ const QString kHolderName = QStringLiteral("gwNewsHolder");
 // The line a news is told by, shown for the news alone: a reader says it as
 // it shows, and says it again each time it shows once more (as its window
 // comes back from hidden, all its controls shown anew), whatever has
-// happened since. So once the reader has had the words (it asks the line's
-// name for them), or once it cannot want them any more (the window is
-// hidden or goes to the back), the line is hidden and holds no words: a
-// window's return says no old news, and nothing a reader reads there later
-// says a state that is gone.
+// happened since. So once the reader cannot want the words any more (the
+// window is hidden or goes to the back), the line is hidden and holds no
+// words: a window's return says no old news, and nothing a reader reads
+// there later says a state that is gone. Not as the reader asks the words:
+// Orca asks them as it takes up the news, again as it says it, and in
+// between handles the rest of what it was told; nor after a time, which a
+// busy desktop outlasts. Each news replaces the one before.
 class NewsLine final : public QObject {
 public:
     explicit NewsLine(QWidget* window)
@@ -220,33 +222,12 @@ public:
         return line != nullptr ? line : new NewsLine(window);
     }
 
-    static NewsLine* ofLine(const QWidget* line)
-    {
-        QWidget* bar = line->parentWidget();
-        QWidget* window = bar != nullptr ? bar->parentWidget() : nullptr;
-        return window != nullptr ? window->findChild<NewsLine*>(kHolderName, Qt::FindDirectChildrenOnly) : nullptr;
-    }
-
     void tell(const QString& words)
     {
         // Hidden first: a reader says a notification as it shows.
         m_line->hide();
         m_line->setAccessibleName(words);
         m_line->show();
-    }
-
-    // The reader asks the words of the line shown: it has them once it has
-    // its answer, when the event loop is back.
-    void asked()
-    {
-        if (m_line->isHidden() || m_heard)
-            return;
-        m_heard = true;
-        QPointer<NewsLine> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self.isNull() && self->m_heard)
-                self->forget();
-        });
     }
 
 protected:
@@ -262,7 +243,6 @@ protected:
 private:
     void forget()
     {
-        m_heard = false;
         if (m_line->isHidden() && m_line->accessibleName().isEmpty())
             return;
         m_line->hide();
@@ -271,25 +251,6 @@ private:
 
     QWidget* m_window;
     QWidget* m_line = nullptr;
-    bool m_heard = false;
-};
-
-class NewsLineElement final : public QAccessibleWidget {
-public:
-    explicit NewsLineElement(QWidget* line)
-        : QAccessibleWidget(line, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        const QString words = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && !words.isEmpty()) {
-            if (NewsLine* news = NewsLine::ofLine(widget()))
-                news->asked();
-        }
-        return words;
-    }
 };
 
 // The bar and its one line take no room and no keys: they are heard, never
@@ -302,7 +263,7 @@ QAccessibleInterface* newsFactory(const QString&, QObject* object)
     if (widget->objectName() == kBarName)
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (widget->objectName() == kLineName)
-        return new NewsLineElement(widget);
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
 }
 

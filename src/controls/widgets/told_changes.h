@@ -51,9 +51,9 @@ void tellChangeAsFocusMovesTo(QWidget* changed, QWidget* comingTo);
 // the focused element is not heard instead: Qt 6.4's bridge sends the
 // element in place of the new words, which Orca cannot say.
 //
-// Heard once: the line holds the words until the reader has had them, or
-// until the window is hidden or goes to the back, and is shown for them
-// alone, so a window's return says no old news.
+// Heard once: the line is shown for the words alone and holds them only
+// until the window is hidden or goes to the back, or the next news, so a
+// window's return says no old news.
 //
 // Nothing while no screen reader listens or no window of the program is in
 // front. Main thread only.
