@@ -784,7 +784,8 @@ TEST_P(PopUpButtonMenu, OpensWithoutItsWindowActivatedAgain)
 // The menu closed by Escape, the keys are back at the button: the reader is
 // told its focus there, and no activation of the window, which it would say
 // again, introduction and all, where it should say the button ("Mini Control
-// Window frame." and nothing of the button).
+// Window frame." and nothing of the button); nor does it say the window on
+// the way to the button, as it would were the menu in no window of its own.
 class PopUpButtonMenuInAFrame : public PopUpButtonMenu { };
 
 TEST_P(PopUpButtonMenuInAFrame, ClosesWithTheFocusToldBackAtTheButtonNotTheWindow)
@@ -822,6 +823,7 @@ TEST_P(PopUpButtonMenuInAFrame, ClosesWithTheFocusToldBackAtTheButtonNotTheWindo
     const QString buttonSaid = roleName(QAccessible::queryAccessibleInterface(button)) + QStringLiteral(": ")
         + QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
     EXPECT_EQ(reader.focusTold(), QStringList { buttonSaid });
+    EXPECT_EQ(reader.windowsSaidWithFocus(), QStringList {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
