@@ -1068,9 +1068,9 @@ TEST_P(AtInChoice, LeavesTheDigitsTheirOwnDescriptionOnceTold)
     ASSERT_NE(digits, radio);
     ASSERT_NE(digits, nullptr);
     ASSERT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });
-    // A reader has asked for what it says of the focus well within this.
-    QTest::qWait(1500);
-    settle();
+    // The person's next key there (one that changes nothing): the reader
+    // took up what it says of the focus long before.
+    key(Qt::Key_Shift);
     ASSERT_EQ(QApplication::focusWidget(), digits);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(digits)->text(QAccessible::Description), before[digits]);
     EXPECT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });

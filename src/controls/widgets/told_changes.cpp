@@ -58,18 +58,16 @@ QString heardNow(QWidget* changed)
     return name + QLatin1Char(' ') + now;
 }
 
-// A reader asks for what it says of a focus once the news of it has reached
-// it, over its connection: by this long after the news at the most.
-constexpr int kReadersMoment = 1000;
-
 // What a focused control told of the changes its keys made, kept while it
 // has the focus: the description it had before a change came with its
 // focus, and the control a later change had the screen reader's focus told
 // at. The description carries the change only until the reader has had it:
-// it is given back a moment after the focus was told, or, where the reader
-// would say the control's own description again as a new one (it says each
-// new description of the element its focus is at), as the focus leaves; at
-// the latest as the focus comes to the control again, before Qt tells it.
+// it is given back at the person's next key or click there (the reader took
+// the focus up long before; not after a time, which a busy desktop
+// outlasts), or, where the reader would say the control's own description
+// again as a new one (it says each new description of the element its
+// focus is at), as the focus leaves; at the latest as the focus comes to the
+// control again, before Qt tells it.
 // Its own event filter: it runs before the control's own handling.
 class News final : public QObject {
 public:
@@ -79,12 +77,6 @@ public:
     {
         setObjectName(QStringLiteral("gwToldChanges"));
         control->installEventFilter(this);
-        m_giveBack.setSingleShot(true);
-        m_giveBack.setInterval(kReadersMoment);
-        connect(&m_giveBack, &QTimer::timeout, this, [this] {
-            if (!ownIsHeard())
-                giveBack();
-        });
     }
 
     static News* of(QWidget* control)
@@ -104,7 +96,6 @@ public:
         // Qt tells the new description as it is set: a screen reader takes
         // it up as it says the focus, told next.
         m_control->setAccessibleDescription(heard);
-        m_giveBack.start();
     }
 
     // Told with the focus coming next: as it comes, before Qt tells it.
@@ -146,6 +137,10 @@ protected:
         }
         if (event->type() == QEvent::FocusIn)
             giveBack();
+        const bool acts = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress
+            || event->type() == QEvent::MouseButtonPress;
+        if (acts && !ownIsHeard())
+            giveBack();
         if (event->type() == QEvent::FocusIn && !m_coming.isEmpty()) {
             withTheFocus(m_coming);
             m_coming.clear();
@@ -160,7 +155,6 @@ private:
 
     void giveBack()
     {
-        m_giveBack.stop();
         if (!m_ownKept)
             return;
         m_ownKept = false;
@@ -174,7 +168,6 @@ private:
     QString m_own;
     bool m_ownKept = false;
     QString m_borrowed;
-    QTimer m_giveBack;
     QString m_coming;
     QPointer<QWidget> m_toldAt;
 };
@@ -192,9 +185,9 @@ const QString kHolderName = QStringLiteral("gwNewsHolder");
 // window is hidden or goes to the back), the line is hidden and holds no
 // words: a window's return says no old news, and nothing a reader reads
 // there later says a state that is gone. Not as the reader asks the words:
-// Orca asks them as it takes up the news, again as it says it, and in
-// between handles the rest of what it was told; nor after a time, which a
-// busy desktop outlasts. Each news replaces the one before.
+// Orca asks for them as the news reaches it and again, later, as it says
+// it, and found them gone; nor after a time, which a busy desktop outlasts.
+// Each news replaces the one before.
 class NewsLine final : public QObject {
 public:
     explicit NewsLine(QWidget* window)
