@@ -12,10 +12,10 @@ int PauseButtonType(bool playing)
     return playing ? 0 : 1;
 }
 
-QString PlayStateNews(bool playing, const QString& mood)
+QString PlayStateNews(bool playing, const QString& mood, bool moodStarted)
 {
     if (!playing)
-        return QStringLiteral("Paused");
+        return moodStarted && !mood.isEmpty() ? QStringLiteral("Paused: ") + mood : QStringLiteral("Paused");
     return mood.isEmpty() ? QStringLiteral("Playing") : QStringLiteral("Playing ") + mood;
 }
 

@@ -16,9 +16,11 @@ inline constexpr int kDockPauseItem = 3;
 QString PauseItemText(bool playing);
 // The pause buttons' face: 0 while playing, 1 while paused.
 int PauseButtonType(bool playing);
-// The player's state as a screen reader is told it when a key changes it:
-// "Paused", or "Playing" and the mood ("Playing Bells at Evening").
-QString PlayStateNews(bool playing, const QString& mood);
+// The player's state as a screen reader is told it when it changes:
+// "Paused", or "Playing" and the mood ("Playing Bells at Evening"); a mood
+// made current while paused is named after the pause, as the picture
+// window's line names it ("Paused: Cloudy Sky").
+QString PlayStateNews(bool playing, const QString& mood, bool moodStarted = false);
 // The mood-timer button's face: 100 while the timer is on, 101 while off.
 int MoodTimerButtonType(bool timerOn);
 

@@ -308,6 +308,9 @@ std::vector<std::pair<const QObject*, bool>> g_activationsTold;
 std::vector<std::pair<const QObject*, QAccessible::Event>> g_told;
 std::vector<std::pair<const QObject*, QString>> g_valuesTold;
 QStringList g_focusTold;
+QStringList g_windowsSaidWithFocus;
+// The elements above the focus told last, as AT-SPI reads them.
+std::vector<QAccessible::Id> g_aboveFocus;
 std::vector<std::pair<const QObject*, QString>> g_descriptionsSaid;
 // The element the focus was told at last, as AT-SPI names it: its object
 // and child (-1: the object's own element).
@@ -364,16 +367,33 @@ void readEvent(QAccessibleEvent* event)
             && role == QAccessible::Window)
             g_activationsTold.emplace_back(event->object(), now.active);
     }
-    if (event->type() == QAccessible::Focus)
+    if (event->type() == QAccessible::Focus) {
         g_focusAt = { event->object(), event->child() };
+        // Orca says the windows and groups on the way to a new focus that
+        // do not hold the focus before it: here the windows.
+        std::vector<QAccessible::Id> above;
+        QStringList windows;
+        for (QAccessibleInterface* at = iface->parent(); at != nullptr; at = at->parent()) {
+            const QAccessible::Id id = QAccessible::uniqueId(at);
+            above.push_back(id);
+            if ((at->role() == QAccessible::Window || at->role() == QAccessible::Dialog)
+                && std::find(g_aboveFocus.begin(), g_aboveFocus.end(), id) == g_aboveFocus.end())
+                windows.prepend(at->text(QAccessible::Name));
+            if (at->role() == QAccessible::Application)
+                break;
+        }
+        if (!g_aboveFocus.empty())
+            g_windowsSaidWithFocus << windows;
+        g_aboveFocus = std::move(above);
+    }
     // Orca says a notification as it is shown, without its role in a status
-    // bar.
+    // bar, by the name it reads once the program is back in its event loop.
+    bool notificationShown = false;
+    bool inStatusBar = false;
     if (event->type() == QAccessible::ObjectShow && role == QAccessible::Notification) {
-        bool inStatusBar = false;
+        notificationShown = true;
         for (QAccessibleInterface* at = iface->parent(); at != nullptr && !inStatusBar; at = at->parent())
             inStatusBar = at->role() == QAccessible::StatusBar;
-        g_notificationsSaid << (inStatusBar ? QString() : QStringLiteral("notification "))
-                + iface->text(QAccessible::Name);
     }
     // Qt's bridge sends the description it reads as it tells the change;
     // an empty one a reader does not say.
@@ -384,11 +404,13 @@ void readEvent(QAccessibleEvent* event)
     const QAccessible::Id id = QAccessible::uniqueId(iface);
     const QAccessible::Event type = event->type();
     const QPointer<QObject> object(event->object());
-    QTimer::singleShot(0, qApp, [id, type, object] {
+    QTimer::singleShot(0, qApp, [id, type, object, notificationShown, inStatusBar] {
         QAccessibleInterface* read = QAccessible::accessibleInterface(id);
         if (read == nullptr || !read->isValid())
             return;
         const QString name = read->text(QAccessible::Name);
+        if (notificationShown)
+            g_notificationsSaid << (inStatusBar ? QString() : QStringLiteral("notification ")) + name;
         read->text(QAccessible::Value);
         read->state();
         if (type == QAccessible::NameChanged)
@@ -447,8 +469,10 @@ ScreenReader::ScreenReader()
     g_told.clear();
     g_valuesTold.clear();
     g_focusTold.clear();
+    g_windowsSaidWithFocus.clear();
     g_descriptionsSaid.clear();
     g_focusAt = { nullptr, -1 };
+    g_aboveFocus.clear();
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
     platformAccessibility(true);
@@ -519,6 +543,11 @@ QStringList ScreenReader::focusTold() const
     return g_focusTold;
 }
 
+QStringList ScreenReader::windowsSaidWithFocus() const
+{
+    return g_windowsSaidWithFocus;
+}
+
 QStringList ScreenReader::descriptionsSaidOf(const QWidget* widget) const
 {
     QStringList said;
@@ -553,6 +582,7 @@ void ScreenReader::forget()
     g_told.clear();
     g_valuesTold.clear();
     g_focusTold.clear();
+    g_windowsSaidWithFocus.clear();
     g_descriptionsSaid.clear();
 }
 

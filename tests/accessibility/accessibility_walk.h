@@ -101,6 +101,11 @@ public:
     // Each focus told so far, as the screen reader finds the element then:
     // "role: name" ("Button: Add synths").
     QStringList focusTold() const;
+    // The windows a screen reader said so far on the way to each focus told
+    // after the first, by name: those above the new focus that do not hold
+    // the focus told before it (Orca: "Mini Control Window. Mood: ... push
+    // button." as the keys come back from a menu that lies in no window).
+    QStringList windowsSaidWithFocus() const;
     // The descriptions a screen reader says of the widget's element so far:
     // the one it reads as the focus is told to come there, and each new one
     // told while it is the element the focus was last told at (a reader

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -404,6 +405,271 @@ TEST(PlayNewsOfReturn, StartingAMoodTellsItsNameOnce)
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
+// ---- Every change of what plays is told, whatever made it ----------------------------
+
+// A person's act on the window in front: a click on a button or keys where
+// the focus is.
+struct Act {
+    const char* at; // the control clicked, or that the keys go to; empty: where the focus is
+    int key; // 0: a click
+    Qt::KeyboardModifiers modifiers;
+    const char* typed = ""; // typed before the key
+};
+
+struct CommandCase {
+    const char* name;
+    const char* window;
+    std::vector<std::pair<Act, const char*>> steps; // each act, and what is said of it
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlayCommandNews : public ::testing::TestWithParam<CommandCase> { };
+
+void act(QWidget* window, const Act& a)
+{
+    QWidget* at = *a.at != 0 ? control(window, QString::fromUtf8(a.at)) : QApplication::focusWidget();
+    ASSERT_NE(at, nullptr) << a.at;
+    if (a.key == 0) {
+        QTest::mouseClick(at, Qt::LeftButton, {}, at->rect().center());
+        settle();
+        return;
+    }
+    if (at != QApplication::focusWidget()) {
+        at->setFocus(Qt::TabFocusReason);
+        settle();
+    }
+    if (*a.typed != 0) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(a.typed));
+        settle();
+    }
+    key(a.key, a.modifiers);
+}
+
+// Each change of play and pause or of the playing mood a person's command
+// makes is said once, in the same words whatever made it, and says the state
+// it leaves: a button, a key of the menus, a menu item, the mini controller,
+// the search field.
+TEST_P(PlayCommandNews, IsToldOnceWithTheStateItLeaves)
+{
+    const CommandCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, c.window, -1);
+    ASSERT_NE(window, nullptr);
+    for (const auto& [a, said] : c.steps) {
+        reader.forget();
+        act(window, a);
+        const QStringList expected = *said != 0 ? QStringList { QString::fromUtf8(said) } : QStringList {};
+        EXPECT_EQ(reader.notificationsSaid(), expected) << (*a.at != 0 ? a.at : "the focus") << ", then " << said;
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PlayCommandNews,
+    ::testing::Values(
+        CommandCase { "main_Pause_button", "main window",
+            { { { "Pause", 0, {} }, "Paused" }, { { "Play", 0, {} }, "Playing Bells at Evening" } } },
+        CommandCase { "main_mood_buttons", "main window",
+            { { { "Next Mood", 0, {} }, "Playing Buddha's Temple" },
+                { { "Previous Mood", 0, {} }, "Playing Bells at Evening" } } },
+        CommandCase { "mini_controller_mood_buttons", "mini controller",
+            { { { "Next Mood", 0, {} }, "Playing Buddha's Temple" },
+                { { "Previous Mood", 0, {} }, "Playing Bells at Evening" } } },
+        CommandCase { "Ctrl_Right_and_Left", "main window",
+            { { { "Moods List", Qt::Key_Right, Qt::ControlModifier }, "Playing Buddha's Temple" },
+                { { "", Qt::Key_Left, Qt::ControlModifier }, "Playing Bells at Evening" } } },
+        CommandCase { "search_Return", "main window",
+            { { { "Search Moods", Qt::Key_Return, {}, "Buddha" }, "Playing Buddha's Temple" } } },
+        CommandCase { "Return_on_a_row_while_paused", "main window",
+            { { { "Moods List", Qt::Key_Space, {} }, "Paused" }, { { "", Qt::Key_Down, {} }, "" },
+                { { "", Qt::Key_Return, {} }, "Paused: Buddha's Temple" } } }),
+    [](const ::testing::TestParamInfo<CommandCase>& row) { return std::string(row.param.name); });
+
+// The volume keys, from anywhere in the window: the slider's new level is
+// said as the slider then reads, once a key.
+TEST(VolumeKeyNews, TellsTheOverallVolumeAsTheSliderReads)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "main window", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* list = control(window, QStringLiteral("Moods List"));
+    ASSERT_NE(list, nullptr);
+    tabTo(list, reader);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(control(window, QStringLiteral("Overall Volume")));
+    ASSERT_NE(slider, nullptr);
+    for (const int k : { Qt::Key_Up, Qt::Key_Down, Qt::Key_Down }) {
+        const QString before = slider->text(QAccessible::Value);
+        reader.forget();
+        key(k, Qt::ControlModifier);
+        const QString now = slider->text(QAccessible::Value);
+        EXPECT_NE(now, before);
+        EXPECT_EQ(reader.notificationsSaid(), QStringList { QStringLiteral("Overall Volume ") + now });
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+}
+
+// The mood editor's step buttons: the keys stay at the button, and the
+// instrument or group it chose is said by its name, as its pop-up shows it.
+TEST(StepButtonNews, TellsTheInstrumentOrGroupChosen)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "mood editor", 0);
+    ASSERT_NE(window, nullptr);
+    const auto shownNamed = [window](const QString& name) -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->accessibleName() == name)
+                return w;
+        }
+        return nullptr;
+    };
+    int tried = 0;
+    for (QWidget* step : window->findChildren<QWidget*>()) {
+        const QString name = step->accessibleName();
+        const bool instrument = name.endsWith(QStringLiteral("Go forward one Instrument"))
+            || name.endsWith(QStringLiteral("Go back one Instrument"));
+        const bool group = name.endsWith(QStringLiteral("Go forward one Group"));
+        if (!step->isVisible() || (!instrument && !group))
+            continue;
+        const QString column = name.left(name.indexOf(QStringLiteral("Go ")));
+        auto* menu = qobject_cast<ListButton*>(shownNamed(column + (instrument ? QStringLiteral("Instrument") : QStringLiteral("Group"))));
+        ASSERT_NE(menu, nullptr) << qPrintable(name);
+        step->setFocus(Qt::TabFocusReason);
+        settle();
+        const QString before = menu->Caption();
+        reader.forget();
+        key(Qt::Key_Space);
+        ++tried;
+        EXPECT_NE(menu->Caption(), before) << qPrintable(name);
+        EXPECT_EQ(reader.notificationsSaid(), QStringList { menu->Caption() }) << qPrintable(name);
+        EXPECT_EQ(QApplication::focusWidget(), step);
+    }
+    EXPECT_GE(tried, 6);
+}
+
+// "Instrument 2 uses the highlighted pattern", ticked by Space, sends the
+// keys on to the patterns: its new state is said with them, once.
+TEST(PatternBoxNews, TellsItsNewStateAsTheKeysGoToThePatterns)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "mood editor", 1);
+    ASSERT_NE(window, nullptr);
+    QWidget* box = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->accessibleName() == QLatin1String("Instrument 2 uses the highlighted pattern"))
+            box = w;
+    }
+    ASSERT_NE(box, nullptr);
+    QWidget* patterns = control(window, QStringLiteral("Note patterns"));
+    ASSERT_NE(patterns, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        box->setFocus(Qt::TabFocusReason);
+        settle();
+        reader.forget();
+        key(Qt::Key_Space);
+        ASSERT_EQ(QApplication::focusWidget(), patterns);
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(box);
+        EXPECT_EQ(reader.descriptionsSaidOf(patterns),
+            QStringList { heard->text(QAccessible::Name) + QLatin1Char(' ')
+                + (heard->state().checked ? QStringLiteral("checked") : QStringLiteral("not checked")) });
+    }
+}
+
+// The schedule's "Add a Mood to the schedule": the row added, at the list's
+// end, is said as the list shows it.
+TEST(ScheduleAddNews, TellsTheRowAdded)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "mood play time", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* add = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->accessibleName() == QLatin1String("Add or delete a scheduled Mood"))
+            add = w;
+    }
+    ASSERT_NE(add, nullptr);
+    auto* list = qobject_cast<QAbstractItemView*>(control(window, QStringLiteral("Scheduled Moods")));
+    ASSERT_NE(list, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    settle();
+    const int rows = list->model()->rowCount();
+    reader.forget();
+    key(Qt::Key_Space);
+    ASSERT_EQ(list->model()->rowCount(), rows + 1);
+    QStringList cells;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        cells << list->model()->index(rows, c).data().toString();
+    EXPECT_EQ(reader.notificationsSaid(), QStringList { QStringLiteral("Added: ") + cells.join(QStringLiteral(", ")) });
+}
+
+// The words a notification of the window holds where a screen reader could
+// read them: those of a notification shown.
+QStringList newsShownIn(QAccessibleInterface* at)
+{
+    QStringList shown;
+    for (int i = 0; i < at->childCount(); ++i) {
+        QAccessibleInterface* child = at->child(i);
+        if (child == nullptr || !child->isValid())
+            continue;
+        if (child->role() == QAccessible::Notification && !child->state().invisible)
+            shown << child->text(QAccessible::Name);
+        shown << newsShownIn(child);
+    }
+    return shown;
+}
+
+// News is said once, as it happens: the main window, hidden and shown again
+// (Ctrl+1 twice) after another window told of a later change, says no old
+// news as it comes back ("Playing Bells at Evening. GlimWaver frame." while
+// another mood plays), and holds none a reader could read there later.
+TEST(WindowReturn, SaysNoOldNews)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* mainWindow = openInFront(rig, "main window", -1);
+    ASSERT_NE(mainWindow, nullptr);
+    QWidget* list = control(mainWindow, QStringLiteral("Moods List"));
+    ASSERT_NE(list, nullptr);
+    tabTo(list, reader);
+    reader.forget();
+    key(Qt::Key_Space);
+    key(Qt::Key_Space);
+    ASSERT_EQ(reader.notificationsSaid(), (QStringList { QStringLiteral("Paused"), QStringLiteral("Playing Bells at Evening") }));
+    QWidget* mini = openInFront(rig, "mini controller", -1);
+    ASSERT_NE(mini, nullptr);
+    reader.forget();
+    QWidget* next = control(mini, QStringLiteral("Next Mood"));
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    settle();
+    ASSERT_EQ(reader.notificationsSaid(), QStringList { QStringLiteral("Playing Buddha's Temple") });
+    QAction* glimWaver = rig.shell->actions().item(QStringLiteral("WindowGlimWaver"));
+    ASSERT_NE(glimWaver, nullptr);
+    glimWaver->trigger();
+    settle();
+    ASSERT_FALSE(mainWindow->isVisible());
+    reader.forget();
+    glimWaver->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+    settle();
+    EXPECT_EQ(reader.notificationsSaid(), QStringList {});
+    EXPECT_TRUE(newsShownIn(QAccessible::queryAccessibleInterface(mainWindow)).isEmpty());
+    EXPECT_TRUE(newsShownIn(QAccessible::queryAccessibleInterface(mini)).isEmpty());
+}
+
 // ---- A pop-up button's menu opens at its chosen entry ---------------------------------
 
 struct MenuCase {
@@ -518,7 +784,8 @@ TEST_P(PopUpButtonMenu, OpensWithoutItsWindowActivatedAgain)
 // The menu closed by Escape, the keys are back at the button: the reader is
 // told its focus there, and no activation of the window, which it would say
 // again, introduction and all, where it should say the button ("Mini Control
-// Window frame." and nothing of the button).
+// Window frame." and nothing of the button); nor does it say the window on
+// the way to the button, as it would were the menu in no window of its own.
 class PopUpButtonMenuInAFrame : public PopUpButtonMenu { };
 
 TEST_P(PopUpButtonMenuInAFrame, ClosesWithTheFocusToldBackAtTheButtonNotTheWindow)
@@ -556,6 +823,7 @@ TEST_P(PopUpButtonMenuInAFrame, ClosesWithTheFocusToldBackAtTheButtonNotTheWindo
     const QString buttonSaid = roleName(QAccessible::queryAccessibleInterface(button)) + QStringLiteral(": ")
         + QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
     EXPECT_EQ(reader.focusTold(), QStringList { buttonSaid });
+    EXPECT_EQ(reader.windowsSaidWithFocus(), QStringList {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PopUpButtonMenu,
@@ -800,9 +1068,9 @@ TEST_P(AtInChoice, LeavesTheDigitsTheirOwnDescriptionOnceTold)
     ASSERT_NE(digits, radio);
     ASSERT_NE(digits, nullptr);
     ASSERT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });
-    // A reader has asked for what it says of the focus well within this.
-    QTest::qWait(1500);
-    settle();
+    // The person's next key there (one that changes nothing): the reader
+    // took up what it says of the focus long before.
+    key(Qt::Key_Shift);
     ASSERT_EQ(QApplication::focusWidget(), digits);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(digits)->text(QAccessible::Description), before[digits]);
     EXPECT_EQ(reader.descriptionsSaidOf(digits), QStringList { QString::fromUtf8(c.said) });

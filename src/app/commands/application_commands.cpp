@@ -3,8 +3,9 @@
 #include "app/deferred_saving.h"
 #include "app/program.h"
 #include "app/commands/menu_item_states.h"
+#include "app/commands/play_news.h"
 #include "app/shell/app_shell.h"
-#include "controls/play_texts.h"
+#include "controls/volume_texts.h"
 #include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
@@ -67,6 +68,16 @@ void flipByVisibility(bool& show, ProgramWindow which, void (*apply)())
 {
     show = !visible(which);
     apply();
+}
+
+// A volume key's new level, told to a screen reader as the slider draws it
+// ("Overall Volume 60", "Overall Volume muted"): the keys are elsewhere, and
+// the slider tells only a change it has the focus for. Told when the level
+// stays, too (at the end of its range): the key was heard.
+void tellLevel(const PlayerState& player, int slider)
+{
+    const QString level = player.muted(slider) ? QStringLiteral("muted") : QString::number(player.level(slider));
+    ControlAccessibility::tellNews(VolumeTexts::VolSliderFunction(slider) + QLatin1Char(' ') + level);
 }
 
 // Items whose window has no place in the program until that window exists.
@@ -163,6 +174,7 @@ ApplicationCommands::ApplicationCommands(
     , m_shell(shell)
     , m_program(program)
     , m_hooks(std::move(hooks))
+    , m_playNews(std::make_unique<PlayNews>(program.core()))
 {
     registerHandlers();
     // Record Audio... carries its check mark while a recording runs, whoever
@@ -300,13 +312,34 @@ void ApplicationCommands::registerHandlers()
     // tells the player whether it shows.
     for (const char* name : { "ControlsVolumes", "WindowVolumes" })
         on(name, [&player] { player.toggleVolumesWindow(true); });
-    on("ControlsVolumeUp", [&player] { player.stepLevel(0, 1); });
-    on("ControlsVolumeDown", [&player] { player.stepLevel(0, -1); });
-    on("ControlsMute", [&player] { player.toggleOverallMute(); });
-    on("ControlsInstrumentsVolUp", [&player] { player.stepLevel(1, 1); });
-    on("ControlsInstrumentsVolDown", [&player] { player.stepLevel(1, -1); });
-    on("ControlsSoundfilesVolUp", [&player] { player.stepLevel(2, 1); });
-    on("ControlsSoundfilesVolDown", [&player] { player.stepLevel(2, -1); });
+    on("ControlsVolumeUp", [&player] {
+        player.stepLevel(0, 1);
+        tellLevel(player, 0);
+    });
+    on("ControlsVolumeDown", [&player] {
+        player.stepLevel(0, -1);
+        tellLevel(player, 0);
+    });
+    on("ControlsMute", [&player] {
+        player.toggleOverallMute();
+        tellLevel(player, 0);
+    });
+    on("ControlsInstrumentsVolUp", [&player] {
+        player.stepLevel(1, 1);
+        tellLevel(player, 1);
+    });
+    on("ControlsInstrumentsVolDown", [&player] {
+        player.stepLevel(1, -1);
+        tellLevel(player, 1);
+    });
+    on("ControlsSoundfilesVolUp", [&player] {
+        player.stepLevel(2, 1);
+        tellLevel(player, 2);
+    });
+    on("ControlsSoundfilesVolDown", [&player] {
+        player.stepLevel(2, -1);
+        tellLevel(player, 2);
+    });
     on("ControlsPlayInstruments", [&player] { player.toggleInstruments(); });
     on("ControlsPlaySoundfiles", [&player] { player.toggleSoundfiles(); });
     on("ControlsNextMood", [this] { SelectMood(1, 1); });
@@ -461,12 +494,7 @@ void ApplicationCommands::ShuffleMood()
 
 void ApplicationCommands::TogglePause()
 {
-    GlimWaverCore& core = m_program.core();
-    core.player().togglePause();
-    // Space pauses from any window: the keys stay where they are, and
-    // nothing there shows the new state.
-    ControlAccessibility::tellNews(
-        PlayTexts::PlayStateNews(core.player().playing(), core.moods().name(core.moods().currentMood())));
+    m_program.core().player().togglePause();
 }
 
 void ApplicationCommands::SelectMood(int step, int mode)

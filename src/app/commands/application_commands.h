@@ -6,10 +6,12 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppShell;
 class GlimWaverProgram;
+class PlayNews;
 class QWidget;
 
 // What the application's enabling pass reads, as one set of inputs.
@@ -111,4 +113,5 @@ private:
     GlimWaverProgram& m_program;
     Hooks m_hooks;
     std::vector<QString> m_registered;
+    std::unique_ptr<PlayNews> m_playNews;
 };

@@ -58,18 +58,16 @@ QString heardNow(QWidget* changed)
     return name + QLatin1Char(' ') + now;
 }
 
-// A reader asks for what it says of a focus once the news of it has reached
-// it, over its connection: by this long after the news at the most.
-constexpr int kReadersMoment = 1000;
-
 // What a focused control told of the changes its keys made, kept while it
 // has the focus: the description it had before a change came with its
 // focus, and the control a later change had the screen reader's focus told
 // at. The description carries the change only until the reader has had it:
-// it is given back a moment after the focus was told, or, where the reader
-// would say the control's own description again as a new one (it says each
-// new description of the element its focus is at), as the focus leaves; at
-// the latest as the focus comes to the control again, before Qt tells it.
+// it is given back at the person's next key or click there (the reader took
+// the focus up long before; not after a time, which a busy desktop
+// outlasts), or, where the reader would say the control's own description
+// again as a new one (it says each new description of the element its
+// focus is at), as the focus leaves; at the latest as the focus comes to the
+// control again, before Qt tells it.
 // Its own event filter: it runs before the control's own handling.
 class News final : public QObject {
 public:
@@ -79,12 +77,6 @@ public:
     {
         setObjectName(QStringLiteral("gwToldChanges"));
         control->installEventFilter(this);
-        m_giveBack.setSingleShot(true);
-        m_giveBack.setInterval(kReadersMoment);
-        connect(&m_giveBack, &QTimer::timeout, this, [this] {
-            if (!ownIsHeard())
-                giveBack();
-        });
     }
 
     static News* of(QWidget* control)
@@ -104,7 +96,6 @@ public:
         // Qt tells the new description as it is set: a screen reader takes
         // it up as it says the focus, told next.
         m_control->setAccessibleDescription(heard);
-        m_giveBack.start();
     }
 
     // Told with the focus coming next: as it comes, before Qt tells it.
@@ -146,6 +137,10 @@ protected:
         }
         if (event->type() == QEvent::FocusIn)
             giveBack();
+        const bool acts = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress
+            || event->type() == QEvent::MouseButtonPress;
+        if (acts && !ownIsHeard())
+            giveBack();
         if (event->type() == QEvent::FocusIn && !m_coming.isEmpty()) {
             withTheFocus(m_coming);
             m_coming.clear();
@@ -160,7 +155,6 @@ private:
 
     void giveBack()
     {
-        m_giveBack.stop();
         if (!m_ownKept)
             return;
         m_ownKept = false;
@@ -174,7 +168,6 @@ private:
     QString m_own;
     bool m_ownKept = false;
     QString m_borrowed;
-    QTimer m_giveBack;
     QString m_coming;
     QPointer<QWidget> m_toldAt;
 };
@@ -183,6 +176,75 @@ private:
 
 const QString kBarName = QStringLiteral("gwNewsBar");
 const QString kLineName = QStringLiteral("gwNewsLine");
+const QString kHolderName = QStringLiteral("gwNewsHolder");
+
+// The line a news is told by, shown for the news alone: a reader says it as
+// it shows, and says it again each time it shows once more (as its window
+// comes back from hidden, all its controls shown anew), whatever has
+// happened since. So once the reader cannot want the words any more (the
+// window is hidden or goes to the back), the line is hidden and holds no
+// words: a window's return says no old news, and nothing a reader reads
+// there later says a state that is gone. Not as the reader asks the words:
+// Orca asks for them as the news reaches it and again, later, as it says
+// it, and found them gone; nor after a time, which a busy desktop outlasts.
+// Each news replaces the one before.
+class NewsLine final : public QObject {
+public:
+    explicit NewsLine(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(kHolderName);
+        auto* bar = new QWidget(window);
+        bar->setObjectName(kBarName);
+        bar->setGeometry(0, 0, 0, 0);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_line = new QWidget(bar);
+        m_line->setObjectName(kLineName);
+        m_line->setGeometry(0, 0, 0, 0);
+        m_line->setFocusPolicy(Qt::NoFocus);
+        m_line->hide();
+        bar->show();
+        window->installEventFilter(this);
+    }
+
+    static NewsLine* of(QWidget* window)
+    {
+        auto* line = window->findChild<NewsLine*>(kHolderName, Qt::FindDirectChildrenOnly);
+        return line != nullptr ? line : new NewsLine(window);
+    }
+
+    void tell(const QString& words)
+    {
+        // Hidden first: a reader says a notification as it shows.
+        m_line->hide();
+        m_line->setAccessibleName(words);
+        m_line->show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Hidden before its controls are: the line is not shown again with
+        // the window.
+        if (watched == m_window && (event->type() == QEvent::Hide || event->type() == QEvent::WindowDeactivate))
+            forget();
+        return false;
+    }
+
+private:
+    void forget()
+    {
+        if (m_line->isHidden() && m_line->accessibleName().isEmpty())
+            return;
+        m_line->hide();
+        m_line->setAccessibleName(QString());
+    }
+
+    QWidget* m_window;
+    QWidget* m_line = nullptr;
+};
 
 // The bar and its one line take no room and no keys: they are heard, never
 // seen.
@@ -196,29 +258,6 @@ QAccessibleInterface* newsFactory(const QString&, QObject* object)
     if (widget->objectName() == kLineName)
         return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
-}
-
-QWidget* newsLineOf(QWidget* window)
-{
-    if (auto* line = window->findChild<QWidget*>(kLineName))
-        return line;
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        QAccessible::installFactory(newsFactory);
-    }
-    auto* bar = new QWidget(window);
-    bar->setObjectName(kBarName);
-    bar->setGeometry(0, 0, 0, 0);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* line = new QWidget(bar);
-    line->setObjectName(kLineName);
-    line->setGeometry(0, 0, 0, 0);
-    line->setFocusPolicy(Qt::NoFocus);
-    line->hide();
-    bar->show();
-    return line;
 }
 
 } // namespace
@@ -261,11 +300,12 @@ void tellNews(const QString& words)
     QWidget* window = QApplication::activeWindow();
     if (!QAccessible::isActive() || window == nullptr || words.isEmpty())
         return;
-    QWidget* line = newsLineOf(window);
-    // Shown again for each news: a reader says a notification as it shows.
-    line->hide();
-    line->setAccessibleName(words);
-    line->show();
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(newsFactory);
+    }
+    NewsLine::of(window)->tell(words);
 }
 
 } // namespace ControlAccessibility

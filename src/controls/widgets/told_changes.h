@@ -40,9 +40,9 @@ void tellChange(QWidget* changed);
 // Main thread only.
 void tellChangeAsFocusMovesTo(QWidget* changed, QWidget* comingTo);
 
-// Words that tell what a key did where nothing the keys are at shows it
-// (Space pausing the sound from any window, Return starting a mood:
-// "Paused", "Playing Bells at Evening"): said once by a screen reader,
+// Words that tell what a command did where nothing the keys are at shows it
+// (a pause or a mood's start, whatever made it: "Paused", "Playing Bells at
+// Evening"; a volume key's new level): said once by a screen reader,
 // wherever its focus is, which stays where it is.
 //
 // Told as a notification of the window in front, in a status bar of its
@@ -50,6 +50,10 @@ void tellChangeAsFocusMovesTo(QWidget* changed, QWidget* comingTo);
 // name alone when it lies in a status bar. A changed name or description of
 // the focused element is not heard instead: Qt 6.4's bridge sends the
 // element in place of the new words, which Orca cannot say.
+//
+// Heard once: the line is shown for the words alone and holds them only
+// until the window is hidden or goes to the back, or the next news, so a
+// window's return says no old news.
 //
 // Nothing while no screen reader listens or no window of the program is in
 // front. Main thread only.

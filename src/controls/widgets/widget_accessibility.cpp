@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -1256,6 +1257,14 @@ private:
 // the menu gone: nothing is said, or the window once its activation is
 // told. The focus is told there, once the event loop is back. A pop-up list
 // tells its own return, and a list the layer reads tells its current cell.
+//
+// A pop-up menu a control opens lies in the window of the control: Qt reads
+// every menu as a window of its own, which lies in the program alone, and a
+// screen reader says the window again on the way to the control the keys
+// come back to ("Mini Control Window. Mood: Bells at Evening push button."),
+// as it says each part above a new focus that does not hold the focus
+// before. Qt reads a menu as lying in the menu bar that holds it: each
+// window with such menus has a bar of its own for them, never shown.
 class FocusBackFromPopUp final : public QObject {
 public:
     using QObject::QObject;
@@ -1264,6 +1273,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show)
+            placeInItsWindow(qobject_cast<QMenu*>(watched));
         if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType()
             || static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             return false;
@@ -1292,6 +1303,31 @@ protected:
     }
 
 private:
+    static void placeInItsWindow(QMenu* menu)
+    {
+        if (menu == nullptr || menu->parentWidget() == nullptr || qobject_cast<QMenu*>(menu->parentWidget()) != nullptr
+            || qobject_cast<QMenuBar*>(menu->parentWidget()) != nullptr)
+            return;
+        QAction* title = menu->menuAction();
+        for (QObject* holder : title->associatedObjects()) {
+            // A bar's menu or a submenu lies where it is.
+            if (qobject_cast<QMenu*>(holder) != nullptr || qobject_cast<QMenuBar*>(holder) != nullptr)
+                return;
+        }
+        QWidget* window = menu->parentWidget()->window();
+        const QString name = QStringLiteral("gwPopUpMenus");
+        auto* bar = window->findChild<QMenuBar*>(name, Qt::FindDirectChildrenOnly);
+        if (bar == nullptr) {
+            bar = new QMenuBar(window);
+            bar->setObjectName(name);
+            bar->setNativeMenuBar(false);
+            bar->setGeometry(0, 0, 0, 0);
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->hide();
+        }
+        bar->addAction(title);
+    }
+
     QPointer<QWidget> m_kept;
 };
 

@@ -6,6 +6,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/widgets/list_button.h"
 #include "controls/widgets/text_canvas.h"
+#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
@@ -487,14 +488,20 @@ void InstrumentPage::wire()
                 next = c - 1;
             menu->setMenuValue(next);
         };
+        // The keys stay at the step button: the group or instrument it
+        // chose is told by its name, as its pop-up shows it.
+        const auto stepTold = [step](ListButton* menu, int by) {
+            step(menu, by);
+            ControlAccessibility::tellNews(menu->Caption());
+        };
         connect(ForwardInstGroupButtonCanvas[k], &ButtonCanvas::Action, this,
-            [this, k, step] { step(InstGroupButton[k], +1); });
+            [this, k, stepTold] { stepTold(InstGroupButton[k], +1); });
         connect(BackInstGroupButtonCanvas[k], &ButtonCanvas::Action, this,
-            [this, k, step] { step(InstGroupButton[k], -1); });
+            [this, k, stepTold] { stepTold(InstGroupButton[k], -1); });
         connect(ForwardInstButtonCanvas[k], &ButtonCanvas::Action, this,
-            [this, k, step] { step(InstSelectButton[k], +1); });
+            [this, k, stepTold] { stepTold(InstSelectButton[k], +1); });
         connect(BackInstButtonCanvas[k], &ButtonCanvas::Action, this,
-            [this, k, step] { step(InstSelectButton[k], -1); });
+            [this, k, stepTold] { stepTold(InstSelectButton[k], -1); });
 
         // Level.
         connect(InstVolKnob[k], &RotaryKnob::ValueChanged, this, [this, i, k] {

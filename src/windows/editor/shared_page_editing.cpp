@@ -6,6 +6,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/drag_image.h"
 #include "controls/widgets/list_button.h"
+#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
@@ -303,6 +304,9 @@ void SharedPage::wireEditing()
             if (!b->userClicked)
                 return;
             ErrorReporter::Guarded([&] { SetNotePatternButton(i, NotePatternListbox->ListIndex()); });
+            // The keys go on to the patterns: the box's new state is said
+            // with them, where the reader says the list alone.
+            ControlAccessibility::tellChangeAsFocusMovesTo(b, NotePatternListbox);
             NotePatternListbox->setFocus(Qt::OtherFocusReason);
         });
         bindCells(b, -1, { MoodColumn::NoteMethod + i, MoodColumn::NotePattern + i },

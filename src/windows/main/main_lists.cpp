@@ -7,8 +7,6 @@
 #include "windows/main/glimwaver_window.h"
 
 #include "controls/drawn/button_canvas.h"
-#include "controls/play_texts.h"
-#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
 #include "services/error_reporter.h"
@@ -391,12 +389,8 @@ bool GlimWaver::MoodsListbox_KeyDown(const QString& key)
 {
     if (isReturnKey(key)) {
         const int mood = moodOfRow(MoodsListbox->ListIndex());
-        if (mood >= 0) {
+        if (mood >= 0)
             ChangeMood(mood, false);
-            // The playing mark moves to a cell the keys are not at.
-            ControlAccessibility::tellNews(PlayTexts::PlayStateNews(
-                m_core.player().playing(), m_core.moods().name(m_core.moods().currentMood())));
-        }
         return true;
     }
     // Option-Space ticks the timer mark: Alt+Space where the desktop leaves

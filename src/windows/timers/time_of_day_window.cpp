@@ -5,6 +5,7 @@
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "controls/widgets/form_label.h"
+#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "engine/timing/event_timer.h"
 #include "platform/window_toggles.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -258,7 +260,18 @@ void TimeOfDayWindow::createControls()
     // The window's pop-up is "Add:" as well.
     AddRemoveMoodButton->setHalfNames(
         QStringLiteral("Add a Mood to the schedule"), QStringLiteral("Delete a Mood from the schedule"));
-    connect(AddRemoveMoodButton, &AddRemoveButtons::Add, this, [this] { setSched(false); });
+    connect(AddRemoveMoodButton, &AddRemoveButtons::Add, this, [this] {
+        const int before = eventList->RowCount();
+        setSched(false);
+        // The row added shows at the list's end, where the keys are not: it
+        // is told as the list shows it.
+        if (const int added = eventList->RowCount() - 1; added >= before) {
+            QStringList cells;
+            for (int c = 0; c < eventList->ColumnCount(); ++c)
+                cells << eventList->Cell(added, c);
+            ControlAccessibility::tellNews(QStringLiteral("Added: ") + cells.join(QStringLiteral(", ")));
+        }
+    });
     connect(AddRemoveMoodButton, &AddRemoveButtons::Remove, this, [this] { Clear(); });
 
     OnOffGroupBox = new UndoableGroupBox(this);
