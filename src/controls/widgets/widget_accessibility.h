@@ -280,6 +280,11 @@ void announcePartOnOff(QWidget* widget, int part);
 // reader would take that first news of the field, a moved caret, for the
 // focus coming there, and then say nothing of the focus Qt tells once it
 // has been given: the field's name and role would go unsaid.
+// Nor is the field's own handling of the focus told when it holds typed
+// text: Qt's field chooses all its text as the keys come and lets it go as
+// they leave, and a screen reader says that choice after the field (its
+// text twice) and the letting go as "Text unselected." as the keys go on.
+// What is chosen as the focus comes is read with the focus.
 void promptField(QLineEdit* field);
 
 // Called after each act the layer does for a screen reader (an action, a
