@@ -44,6 +44,7 @@
 #include "windows/timers/time_of_day_window.h"
 #include "windows/timers/timer_sheet.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
@@ -518,8 +519,19 @@ TEST_P(EveryText, IsHeard)
     QAccessibleInterface* iface = accessibleOf(heard.element);
     ASSERT_NE(iface, nullptr) << GetParam().what;
     if (heard.row >= 0) {
-        ASSERT_NE(iface->tableInterface(), nullptr);
-        iface = iface->tableInterface()->cellAt(heard.row, heard.column);
+        QAccessibleTableInterface* table = iface->tableInterface();
+        ASSERT_NE(table, nullptr);
+        // The cell where the list draws that row and column, in whichever
+        // column of the reader's table.
+        auto* list = qobject_cast<QAbstractItemView*>(heard.element);
+        ASSERT_NE(list, nullptr);
+        const QRect drawn = list->visualRect(list->model()->index(heard.row, heard.column));
+        const QRect place(list->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+        iface = nullptr;
+        for (int c = 0; c < table->columnCount() && iface == nullptr; ++c) {
+            if (QAccessibleInterface* cell = table->cellAt(heard.row, c); cell != nullptr && cell->rect() == place)
+                iface = cell;
+        }
         ASSERT_NE(iface, nullptr);
     }
     EXPECT_EQ(iface->text(QAccessible::Name), heard.name);

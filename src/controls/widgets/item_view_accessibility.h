@@ -1,6 +1,8 @@
 #pragma once
 
+class QAbstractItemView;
 class QAccessibleInterface;
+class QModelIndex;
 class QWidget;
 
 namespace ControlAccessibility {
@@ -41,5 +43,10 @@ QAccessibleInterface* itemViewInterface(QWidget* widget);
 // moves the current cell.
 // Called once, by the layer's install().
 void tellCurrentCellsOnFocus();
+
+// Tells a screen reader the focus came to the view's cell at index, as its
+// child in that reading (a view's own telling counts the cells in the
+// model's column order, which the program's lists do not read in).
+void tellFocusAtCell(QAbstractItemView* view, const QModelIndex& index);
 
 } // namespace ControlAccessibility
