@@ -10,7 +10,8 @@ namespace ControlAccessibility {
 // The accessibility layer's reading of a list (see widget_accessibility.h):
 // the view is a table (a list when it shows one column and no heading) whose
 // children are its heading's cells, when the heading shows, then its cells
-// row by row. Every row below the view's root index is counted, from the
+// row by row (in the program's own lists, the column that names the rows
+// first, see AccessibleCells). Every row below the view's root index is counted, from the
 // model itself, so the count never runs ahead of the cells it can give nor
 // behind the rows the list holds, and a change of rows drops the cells made
 // before it.

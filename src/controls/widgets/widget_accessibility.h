@@ -165,9 +165,11 @@ public:
     virtual QString accessibleCellText(int /*row*/, int /*column*/) const { return {}; }
     // The column whose cells name the rows (a mood's name, not the mark of
     // the playing mood before it): the keys coming to the list put its
-    // current cell there, so a screen reader says the row by its name, and
-    // a check box cell that has no words of its own, nor its column's
-    // heading, is heard by it. -1: the first column.
+    // current cell there, so a screen reader says the row by its name; the
+    // table shows it first, so a row read whole starts with the name, which
+    // also says the row's check boxes that are on; and a check box cell
+    // that has no words of its own, nor its column's heading, is heard by
+    // the row's name alone. -1: the first column.
     virtual int accessibleNameColumn() const { return -1; }
 };
 
