@@ -44,6 +44,7 @@
 #include "windows/timers/time_of_day_window.h"
 #include "windows/timers/timer_sheet.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
@@ -518,8 +519,19 @@ TEST_P(EveryText, IsHeard)
     QAccessibleInterface* iface = accessibleOf(heard.element);
     ASSERT_NE(iface, nullptr) << GetParam().what;
     if (heard.row >= 0) {
-        ASSERT_NE(iface->tableInterface(), nullptr);
-        iface = iface->tableInterface()->cellAt(heard.row, heard.column);
+        QAccessibleTableInterface* table = iface->tableInterface();
+        ASSERT_NE(table, nullptr);
+        // The cell where the list draws that row and column, in whichever
+        // column of the reader's table.
+        auto* list = qobject_cast<QAbstractItemView*>(heard.element);
+        ASSERT_NE(list, nullptr);
+        const QRect drawn = list->visualRect(list->model()->index(heard.row, heard.column));
+        const QRect place(list->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+        iface = nullptr;
+        for (int c = 0; c < table->columnCount() && iface == nullptr; ++c) {
+            if (QAccessibleInterface* cell = table->cellAt(heard.row, c); cell != nullptr && cell->rect() == place)
+                iface = cell;
+        }
         ASSERT_NE(iface, nullptr);
     }
     EXPECT_EQ(iface->text(QAccessible::Name), heard.name);
@@ -1214,11 +1226,11 @@ INSTANTIATE_TEST_SUITE_P(Controls, RoleOf,
             QAccessible::StaticText, "Play " }),
     [](const ::testing::TestParamInfo<RoleRow>& row) { return std::to_string(row.index); });
 
-// A colour swatch is heard checked while the colour panel it opened edits
-// its colour, and no longer once the panel has closed (its thicker frame
-// stays, marking the swatch clicked last, but the panel edits nothing then);
-// each change told once.
-TEST(ColourSwatch, IsCheckedWhileItsPanelIsOpen)
+// A colour swatch pressed by a screen reader opens the colour panel on its
+// colour, as a click does, and stays a button with no checked state while
+// the panel edits it and after it has closed: a button with one is heard
+// as a check box ("Window Background Color check box checked").
+TEST(ColourSwatch, OpensThePanelAndIsNoCheckBox)
 {
     const ScreenReader reader;
     ProgramRig rig;
@@ -1232,14 +1244,15 @@ TEST(ColourSwatch, IsCheckedWhileItsPanelIsOpen)
     QWidget* swatch = prefs->SchemeColorCanvas.at(0);
     QAccessibleInterface* iface = accessibleOf(swatch);
     ASSERT_NE(iface, nullptr);
-    EXPECT_FALSE(iface->state().checked);
     act(swatch, QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(NSColorPanel::Visible());
-    EXPECT_TRUE(iface->state().checked);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_FALSE(iface->state().checkable);
+    EXPECT_FALSE(iface->state().checked);
     NSColorPanel::Close();
     settle();
-    EXPECT_FALSE(iface->state().checked);
-    EXPECT_EQ(reader.checksToldFor(swatch), (std::vector<bool> { true, false }));
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(reader.checksToldFor(swatch), std::vector<bool> {});
     EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
 }
 

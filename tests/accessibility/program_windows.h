@@ -10,6 +10,7 @@
 #include "app/info_windows/about_window.h"
 #include "app/info_windows/startup_message_window.h"
 #include "app/info_windows/update_windows.h"
+#include "pictures/scene_state.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include "undo/widgets/save_prompt.h"
 #include "visual/chime_window.h"
@@ -28,6 +29,8 @@
 #include "windows/timers/time_of_day_window.h"
 #include "windows/timers/timer_sheet.h"
 
+#include <QColor>
+#include <QImage>
 #include <QStackedWidget>
 #include <QString>
 
@@ -152,8 +155,19 @@ inline const std::vector<WindowRow>& windows()
                 return rig.pictures->window();
             },
             {} },
+        // With three pictures, the first on the picture timer's list and
+        // showing.
         { "picture list",
             [](ProgramRig& rig) -> QWidget* {
+                for (const char* colour : { "Red", "Green", "Blue" }) {
+                    QImage picture(40, 30, QImage::Format_RGB32);
+                    picture.fill(QColor(QString::fromLatin1(colour)));
+                    QString error;
+                    if (!rig.program->scenes().addPicture(picture, QString::fromLatin1(colour), &error))
+                        return nullptr;
+                }
+                rig.program->scenes().setMarked(1, true);
+                rig.program->scenes().DisplayPicture(1);
                 rig.pictures->startUpList();
                 return rig.pictures->listWindow();
             },

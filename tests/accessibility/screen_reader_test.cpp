@@ -262,12 +262,19 @@ TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
     ASSERT_NE(table, nullptr);
     const int column = columnHeaded(table, c.column);
     ASSERT_GE(column, 0) << c.column;
+    // The list's own column under that heading, as it is drawn.
+    int drawn = -1;
+    for (int m = 0; m < list->model()->columnCount(); ++m) {
+        if (list->model()->headerData(m, Qt::Horizontal).toString() == table->columnDescription(column))
+            drawn = m;
+    }
+    ASSERT_GE(drawn, 0);
     for (int r = 0; r < table->rowCount(); ++r) {
         QAccessibleInterface* box = table->cellAt(r, column);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->role(), QAccessible::CheckBox) << r;
         EXPECT_TRUE(box->state().checkable) << r;
-        EXPECT_EQ(box->state().checked, list->model()->index(r, column).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        EXPECT_EQ(box->state().checked, list->model()->index(r, drawn).data(Qt::CheckStateRole).toInt() == Qt::Checked);
         EXPECT_FALSE(wordsOf(labelOrName(box)).isEmpty()) << r;
     }
     EXPECT_EQ(labelOrName(table->cellAt(0, column)), QString::fromUtf8(c.name));
@@ -301,7 +308,8 @@ TEST_P(CheckColumn, IsHeardAsCheckBoxesAndTellsAToggle)
 INSTANTIATE_TEST_SUITE_P(Lists, CheckColumn,
     ::testing::Values(CheckCase { "main window", -1, "Moods List", "Timer", "01:00", true },
         CheckCase { "mood editor", 1, "Note patterns", "#2", "#2", false },
-        CheckCase { "mood editor", 2, "Soundfiles", "\u2713 ", "Blue Jays Cry", true }),
+        CheckCase { "mood editor", 2, "Soundfiles", "\u2713 ", "Blue Jays Cry", true },
+        CheckCase { "picture list", -1, "Pictures", "Timer", "01:00", true }),
     [](const ::testing::TestParamInfo<CheckCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.list);
         return name.replace(u' ', u'_').toStdString();

@@ -159,29 +159,26 @@ TEST_F(SwatchTest, DisabledIsGreyWithoutFrameAndTakesNoClick)
     EXPECT_EQ(actions.size(), 0);
 }
 
-// Heard as a check box (a button with an on/off state): checked while it is
-// the swatch clicked last, as its thicker frame shows, and the colour panel
-// its owner opened on it is open; not once the owner says it has closed.
+// Heard as a push button that says its colour after its name, with no
+// on/off state (a button with one is heard as a check box), whether it is
+// the swatch clicked last or not; its press clicks it.
 TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
 {
     swatches[0]->setAccessibleName("Window background colour");
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(swatches[0]);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->role(), QAccessible::CheckBox);
-    EXPECT_EQ(face->text(QAccessible::Name), "Window background colour");
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), "Window background colour: #336699");
     EXPECT_EQ(face->text(QAccessible::Value), "#336699");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(swatches[1])->text(QAccessible::Name), "Colour swatch");
-    EXPECT_FALSE(face->state().checked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(swatches[1])->text(QAccessible::Name),
+        "Colour swatch: " + swatches[1]->myColor.name());
     QAccessibleActionInterface* actions = face->actionInterface();
     ASSERT_NE(actions, nullptr);
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     EXPECT_TRUE(swatches[0]->IsSelected());
-    EXPECT_FALSE(face->state().checked) << "no panel edits it";
-    swatches[0]->setPanelOpen(true);
-    EXPECT_TRUE(face->state().checked);
-    swatches[0]->setPanelOpen(false);
-    EXPECT_TRUE(swatches[0]->IsSelected());
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_FALSE(face->state().checkable);
     EXPECT_FALSE(face->state().checked);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/listbox/listbox.h"
 
 #include "controls/listbox/column_widths.h"
+#include "controls/widgets/item_view_accessibility.h"
 #include "state/win_schemes.h"
 
 #include <QApplication>
@@ -895,6 +896,13 @@ void Listbox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Left and Right do nothing in a list: Qt's tree view would scroll the
+    // columns sideways, out of the column that names the rows, and a screen
+    // reader leaves a cell out of view out of the row it reads.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -912,19 +920,20 @@ void Listbox::focusOutEvent(QFocusEvent* event)
 
 void Listbox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // Qt's tree view tells a screen reader that the focus came to the new
-    // current cell whether the list has the focus or not: a row the program
-    // moves to (a refill, the playing mood) would be heard as the focus
-    // leaving the control that has it. The tree view adds nothing else here:
-    // a list never shows the focus on a whole row.
-    // Nor is the cell a refill puts back where the keys were (the rows made
-    // again as a check box is toggled) news: the keys did not move.
+    // The focus coming to the new current cell is told only while the list
+    // has the focus: a row the program moves to (a refill, the playing mood)
+    // would be heard as the focus leaving the control that has it. Nor is
+    // the cell a refill puts back where the keys were (the rows made again
+    // as a check box is toggled) news: the keys did not move. It is told by
+    // the accessibility layer, not by Qt's tree view, which counts the cells
+    // in the model's column order where the layer reads the row's name
+    // first; the tree view adds nothing else here (a list never shows the
+    // focus on a whole row).
     const bool putBack = !previous.isValid() && current.isValid()
         && m_refilledCell == std::pair<int, int>(current.row(), current.column());
+    QAbstractItemView::currentChanged(current, previous);
     if (hasFocus() && !putBack)
-        QTreeView::currentChanged(current, previous);
-    else
-        QAbstractItemView::currentChanged(current, previous);
+        ControlAccessibility::tellFocusAtCell(this, current);
 }
 
 // ---- Editing --------------------------------------------------------------------

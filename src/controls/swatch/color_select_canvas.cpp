@@ -66,8 +66,6 @@ colorSelectCanvas::~colorSelectCanvas()
 
 void colorSelectCanvas::addAccessibleState(QAccessible::State& state) const
 {
-    state.checkable = true;
-    state.checked = IsSelected() && m_panelOpen;
     state.disabled = state.disabled || !IsEnabled();
 }
 
@@ -80,15 +78,6 @@ void colorSelectCanvas::doAccessibleAction(const QString& name)
 {
     if (name == QAccessibleActionInterface::pressAction() && IsEnabled())
         Click(rect().center());
-}
-
-void colorSelectCanvas::setPanelOpen(bool open)
-{
-    if (m_panelOpen == open)
-        return;
-    m_panelOpen = open;
-    // Painted, so the layer tells a screen reader the new state.
-    update();
 }
 
 void colorSelectCanvas::SetIsEnabled(bool enabled)

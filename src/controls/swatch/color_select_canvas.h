@@ -12,11 +12,12 @@
 QImage renderColorSwatch(QSize size, qreal dpr, const QColor& color, bool enabled, bool selected);
 
 // A small clickable colour field. The swatch clicked last among all swatches
-// of the program shows the thicker frame. Screen readers hear it as a
-// button holding its colour, checked while the colour panel its owner
-// opens edits its colour (a check box, as every button with an on/off
-// state), and press it as a click does; Tab focuses it, and Space then
-// clicks it (ControlKeys). Main thread only.
+// of the program shows the thicker frame. Screen readers hear it as a push
+// button that says its colour after its name ("Window Background Color:
+// #336699", the colour as the colour panel's HTML field writes it), and
+// press it as a click does; Tab focuses it, and Space then clicks it
+// (ControlKeys). It has no on/off state: a button with one is heard as a
+// check box. Main thread only.
 class colorSelectCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
@@ -36,15 +37,10 @@ public:
     // What a mouse-down does, also for assistive technology's press.
     void Click(QPoint at);
 
-    // Whether the colour panel is open on this swatch's colour, as its owner
-    // (which opens and closes the panel) says: heard as checked only then,
-    // and only while it is the swatch clicked last. Its thicker frame stays
-    // after the panel closes, but it then edits nothing.
-    void setPanelOpen(bool open);
-
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleText() const override { return QStringLiteral("Colour swatch"); }
     QString accessibleValue() const override { return myColor.name(); }
+    QString accessibleShownValue() const override { return myColor.name(); }
     void addAccessibleState(QAccessible::State& state) const override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
@@ -73,5 +69,4 @@ private:
     int m_imClicked = 0;
     int m_myHandle = -999;
     bool m_isEnabled = true;
-    bool m_panelOpen = false;
 };

@@ -25,13 +25,32 @@ namespace ControlAccessibility {
 
 namespace {
 
+// The model column that names the rows of one of the program's own lists
+// (AccessibleCells), -1 for none or another view.
+int ownNameColumn(const QAbstractItemView* view)
+{
+    const auto* owner = dynamic_cast<const AccessibleCells*>(view);
+    const QAbstractItemModel* model = view->model();
+    if (owner == nullptr || model == nullptr)
+        return -1;
+    const int column = owner->accessibleNameColumn();
+    return column >= 0 && column < model->columnCount(view->rootIndex()) ? column : -1;
+}
+
 // The model column shown in the table's column `column`: a list view shows
-// one, its model column.
+// one, its model column. The program's own lists show the column that
+// names their rows first, then the others in their order: a screen reader
+// reads a row it comes to as its cells in the table's order (Orca reads the
+// whole row where the keys come from another row or control), and says
+// the row's name first, not a mark before it ("Showing", "Playing").
 int shownModelColumn(const QAbstractItemView* view, int column)
 {
     if (const auto* list = qobject_cast<const QListView*>(view))
         return list->modelColumn();
-    return column;
+    const int named = ownNameColumn(view);
+    if (named < 0 || column > named)
+        return column;
+    return column == 0 ? named : column - 1;
 }
 
 // The table's column of a model column, -1 for one the view does not show.
@@ -39,7 +58,10 @@ int tableColumnOf(const QAbstractItemView* view, int modelColumn)
 {
     if (const auto* list = qobject_cast<const QListView*>(view))
         return modelColumn == list->modelColumn() ? 0 : -1;
-    return modelColumn;
+    const int named = ownNameColumn(view);
+    if (named < 0 || modelColumn > named)
+        return modelColumn;
+    return modelColumn == named ? 0 : modelColumn + 1;
 }
 
 // The heading whose sections come first among the children; none while it
@@ -86,16 +108,14 @@ QWidget* popupOwner(const QAbstractItemView* view)
 // list view's one column.
 int nameColumnOf(const QAbstractItemView* view)
 {
-    const auto* owner = dynamic_cast<const AccessibleCells*>(view);
-    const int column = owner != nullptr ? owner->accessibleNameColumn() : -1;
-    return column >= 0 && column < tableColumns(view) ? column : shownModelColumn(view, 0);
+    return shownModelColumn(view, 0);
 }
 
 // A cell's words: what its owner draws, else its own text.
-QString cellWords(const QAbstractItemView* view, const QModelIndex& index, int column)
+QString cellWords(const QAbstractItemView* view, const QModelIndex& index)
 {
     if (const auto* owner = dynamic_cast<const AccessibleCells*>(view)) {
-        const QString drawn = owner->accessibleCellText(index.row(), column);
+        const QString drawn = owner->accessibleCellText(index.row(), index.column());
         if (!drawn.isEmpty())
             return drawn;
     }
@@ -107,6 +127,49 @@ bool isCheckCell(const QModelIndex& index)
 {
     return index.data(Qt::CheckStateRole).isValid();
 }
+
+bool isChecked(const QModelIndex& index)
+{
+    return index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+// The marks that are on in the row of the cell that names it, in words a
+// listener follows: each ticked check box by its column's heading ("Timer
+// on", "#2 on"), or where the heading has no words (a bare check mark) as
+// "checked". A screen reader reads a row as its cells' names and says no
+// check box's state among them (Orca 43), so the row's name says them, once;
+// marks that are off are left unsaid.
+QString marksOn(const QAbstractItemView* view, const QModelIndex& nameCell)
+{
+    QStringList marks;
+    const int columns = qobject_cast<const QListView*>(view) != nullptr ? 0 : tableColumns(view);
+    for (int column = 0; column < columns; ++column) {
+        const QModelIndex cell = nameCell.siblingAtColumn(column);
+        if (column == nameCell.column() || !isCheckCell(cell) || !isChecked(cell))
+            continue;
+        const QString heading = nameCell.model()->headerData(column, Qt::Horizontal).toString().simplified();
+        marks << (hasWords(heading) ? heading + QStringLiteral(" on") : QStringLiteral("checked"));
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
+// A cell's words as heard: the cell that names its row says the row's marks
+// that are on after the name.
+QString cellHeard(const QAbstractItemView* view, const QModelIndex& index)
+{
+    const QString words = cellWords(view, index);
+    if (index.column() != nameColumnOf(view))
+        return words;
+    const QString marks = marksOn(view, index);
+    if (marks.isEmpty())
+        return words;
+    return hasWords(words) ? words + QStringLiteral(", ") + marks : marks;
+}
+
+// The label of a check box that has no words, nor its column's heading: the
+// name of its row alone, without the marks the row's name cell says (the
+// check box says its own state).
+QAccessibleInterface* rowNameOf(QAccessibleInterface* table, int row);
 
 // The list a key was pressed in, until the event loop is back: a change
 // made then is the key's (see tellCurrentCellsOnFocus's watcher).
@@ -160,7 +223,7 @@ public:
             return {};
         switch (t) {
         case QAccessible::Name:
-            return cellWords(m_view, m_index, m_column);
+            return cellHeard(m_view, m_index);
         case QAccessible::Description:
             return m_index.data(Qt::AccessibleDescriptionRole).toString();
         default:
@@ -176,7 +239,7 @@ public:
     Relations relations(QAccessible::Relation match) const override
     {
         if (!isValid() || !(match & QAccessible::Label) || !isCheckCell(m_index)
-            || hasWords(cellWords(m_view, m_index, m_column)))
+            || hasWords(cellWords(m_view, m_index)))
             return {};
         QAccessibleInterface* table = parent();
         QAccessibleTableInterface* cells = table != nullptr ? table->tableInterface() : nullptr;
@@ -186,8 +249,8 @@ public:
         QAccessibleInterface* label = nullptr;
         if (hasWords(heading) && shownHeading(m_view) != nullptr)
             label = table->child(m_column);
-        else if (const int named = nameColumnOf(m_view); named != m_index.column())
-            label = cells->cellAt(m_index.row(), tableColumnOf(m_view, named));
+        else if (nameColumnOf(m_view) != m_index.column())
+            label = rowNameOf(table, m_index.row());
         if (label == nullptr)
             return {};
         return { { label, QAccessible::Label } };
@@ -275,7 +338,7 @@ public:
         if (!isValid() || !m_view->isEnabled() || !m_view->isVisible())
             return {};
         if (const auto* owner = dynamic_cast<const AccessibleCells*>(m_view.data()))
-            return owner->accessibleCellActions(m_index.row(), m_column);
+            return owner->accessibleCellActions(m_index.row(), m_index.column());
         return { pressAction() };
     }
 
@@ -286,12 +349,11 @@ public:
         // The act may rebuild the list: it works from the row as it is then.
         const QPointer<QAbstractItemView> view = m_view;
         const QPersistentModelIndex index = m_index;
-        const int column = m_column;
-        actLater(m_view, [view, index, column, name] {
+        actLater(m_view, [view, index, name] {
             if (view.isNull() || !index.isValid())
                 return;
             if (auto* owner = dynamic_cast<AccessibleCells*>(view.data())) {
-                owner->doAccessibleCellAction(index.row(), column, name);
+                owner->doAccessibleCellAction(index.row(), index.column(), name);
                 return;
             }
             view->scrollTo(index);
@@ -333,9 +395,10 @@ public:
         QHeaderView* heading = isValid() ? shownHeading(m_view) : nullptr;
         if (heading == nullptr || !heading->isVisible())
             return {};
+        const int section = shownModelColumn(m_view, m_column);
         const QPoint at
-            = heading->viewport()->mapToGlobal(QPoint(heading->sectionViewportPosition(m_column), 0));
-        return { at, QSize(heading->sectionSize(m_column), heading->height()) };
+            = heading->viewport()->mapToGlobal(QPoint(heading->sectionViewportPosition(section), 0));
+        return { at, QSize(heading->sectionSize(section), heading->height()) };
     }
 
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
@@ -369,18 +432,64 @@ public:
         if (!actionNames().contains(name))
             return;
         const QPointer<QAbstractItemView> view = m_view;
-        const int column = m_column;
-        actLater(m_view, [view, column] {
+        const int section = shownModelColumn(m_view, m_column);
+        actLater(m_view, [view, section] {
             QHeaderView* heading = shownHeading(view);
-            if (heading == nullptr || column >= heading->count())
+            if (heading == nullptr || section >= heading->count())
                 return;
-            const int middle = heading->sectionViewportPosition(column) + heading->sectionSize(column) / 2;
+            const int middle = heading->sectionViewportPosition(section) + heading->sectionSize(section) / 2;
             click(heading->viewport(), QPoint(middle, heading->height() / 2));
         });
     }
 
 private:
     int m_column;
+};
+
+// ---- A row's name alone, as a label
+
+class RowName final : public ViewPart {
+public:
+    RowName(QAbstractItemView* view, const QModelIndex& nameCell)
+        : ViewPart(view)
+        , m_index(nameCell)
+    {
+    }
+
+    bool isValid() const override { return !m_view.isNull() && m_index.isValid(); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        return cellWords(m_view, m_index);
+    }
+
+    // Where the name cell is drawn.
+    QRect rect() const override
+    {
+        if (!isValid() || !m_view->isVisible())
+            return {};
+        const QRect r = m_view->visualRect(m_index);
+        return { m_view->viewport()->mapToGlobal(r.topLeft()), r.size() };
+    }
+
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invalid = !isValid();
+        s.invisible = m_view.isNull() || !m_view->isVisible();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override { }
+
+private:
+    QPersistentModelIndex m_index;
 };
 
 // ---- The list
@@ -447,7 +556,7 @@ public:
             const QPoint at = heading->viewport()->mapFromGlobal(global);
             if (heading->viewport()->rect().contains(at)) {
                 const int section = heading->logicalIndexAt(at);
-                return section >= 0 ? made(-1, section) : nullptr;
+                return section >= 0 ? made(-1, tableColumnOf(view(), section)) : nullptr;
             }
         }
         const QPoint at = view()->viewport()->mapFromGlobal(global);
@@ -559,8 +668,28 @@ public:
             forget();
     }
 
+    // The cell of a model index the table shows, null for another.
+    QAccessibleInterface* focusChildAt(const QModelIndex& index) const { return cellOf(index); }
+
     // The keys left the list: a toggle is told at its cell again.
     void focusLeft() { m_toldAt = { -1, -1 }; }
+
+    // The row's name without its marks (see rowNameOf), made once and kept
+    // until the rows change.
+    QAccessibleInterface* rowName(int row) const
+    {
+        follow();
+        if (row < 0 || row >= tableRows(view()))
+            return nullptr;
+        if (const auto it = m_rowNames.constFind(row); it != m_rowNames.constEnd()) {
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(*it))
+                return known;
+            m_rowNames.erase(it);
+        }
+        auto* name = new RowName(view(), view()->model()->index(row, nameColumnOf(view()), view()->rootIndex()));
+        m_rowNames.insert(row, QAccessible::registerAccessibleInterface(name));
+        return name;
+    }
 
 private:
     // A check box cell's new state is told as its own, as a check box
@@ -614,10 +743,13 @@ private:
         if (!QAccessible::isActive() || model == nullptr || !view()->isVisible())
             return;
         const QModelIndex current = view()->currentIndex();
+        QList<int> renamed;
         for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
             const QModelIndex index = model->index(it.key().first, it.key().second, view()->rootIndex());
             if (!isCheckCell(index) || (index.data(Qt::CheckStateRole).toInt() == Qt::Checked) == it->before)
                 continue;
+            if (!renamed.contains(index.row()))
+                renamed << index.row();
             QAccessibleInterface* cell = cellOf(index);
             const int child = indexOfChild(cell);
             if (child < 0 || cell->state().offscreen)
@@ -637,6 +769,17 @@ private:
             QAccessibleEvent focus(view(), QAccessible::Focus);
             focus.setChild(child);
             QAccessible::updateAccessibility(&focus);
+        }
+        // The row's name says its marks: a reader that keeps names it has
+        // read is told the new one, after the check box's news, so that it
+        // says the check box and not the name again.
+        for (const int row : std::as_const(renamed)) {
+            const int child = indexOfChild(cellAt(row, tableColumnOf(view(), nameColumnOf(view()))));
+            if (child < 0)
+                continue;
+            QAccessibleEvent event(view(), QAccessible::NameChanged);
+            event.setChild(child);
+            QAccessible::updateAccessibility(&event);
         }
     }
 
@@ -754,9 +897,13 @@ private:
         const QHash<QPair<int, int>, QAccessible::Id> made = std::exchange(m_made, {});
         for (const QAccessible::Id id : made)
             QAccessible::deleteAccessibleInterface(id);
+        const QHash<int, QAccessible::Id> names = std::exchange(m_rowNames, {});
+        for (const QAccessible::Id id : names)
+            QAccessible::deleteAccessibleInterface(id);
     }
 
     mutable QHash<QPair<int, int>, QAccessible::Id> m_made;
+    mutable QHash<int, QAccessible::Id> m_rowNames;
     // The cell (row, column) a toggle had the focus told at, until the keys
     // move to another row or leave the list.
     mutable QPair<int, int> m_toldAt { -1, -1 };
@@ -779,6 +926,12 @@ private:
     // Holds the connections to the model; they end with the interface.
     mutable std::unique_ptr<QObject> m_watch;
 };
+
+QAccessibleInterface* rowNameOf(QAccessibleInterface* table, int row)
+{
+    const auto* list = dynamic_cast<const ItemTable*>(table);
+    return list != nullptr ? list->rowName(row) : nullptr;
+}
 
 // The lists the layer reads (see itemViewInterface).
 bool readByTheLayer(const QAbstractItemView* view)
@@ -865,6 +1018,21 @@ QAccessibleInterface* itemViewInterface(QWidget* widget)
     if (view == nullptr || !readByTheLayer(view))
         return nullptr;
     return new ItemTable(view);
+}
+
+void tellFocusAtCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    auto* table = dynamic_cast<ItemTable*>(QAccessible::queryAccessibleInterface(view));
+    if (table == nullptr)
+        return;
+    const int child = table->indexOfChild(table->focusChildAt(index));
+    if (child < 0)
+        return;
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 void tellCurrentCellsOnFocus()

@@ -1,6 +1,8 @@
 #pragma once
 
+class QAbstractItemView;
 class QAccessibleInterface;
+class QModelIndex;
 class QWidget;
 
 namespace ControlAccessibility {
@@ -8,7 +10,8 @@ namespace ControlAccessibility {
 // The accessibility layer's reading of a list (see widget_accessibility.h):
 // the view is a table (a list when it shows one column and no heading) whose
 // children are its heading's cells, when the heading shows, then its cells
-// row by row. Every row below the view's root index is counted, from the
+// row by row (in the program's own lists, the column that names the rows
+// first, see AccessibleCells). Every row below the view's root index is counted, from the
 // model itself, so the count never runs ahead of the cells it can give nor
 // behind the rows the list holds, and a change of rows drops the cells made
 // before it.
@@ -41,5 +44,10 @@ QAccessibleInterface* itemViewInterface(QWidget* widget);
 // moves the current cell.
 // Called once, by the layer's install().
 void tellCurrentCellsOnFocus();
+
+// Tells a screen reader the focus came to the view's cell at index, as its
+// child in that reading (a view's own telling counts the cells in the
+// model's column order, which the program's lists do not read in).
+void tellFocusAtCell(QAbstractItemView* view, const QModelIndex& index);
 
 } // namespace ControlAccessibility

@@ -911,8 +911,8 @@ private:
     }
 };
 
-// The focus coming to a prompt field's text field while it shows the prompt
-// (see promptField).
+// The focus coming to a prompt field's text field and leaving it (see
+// promptField).
 class PromptFocus final : public QObject {
 public:
     explicit PromptFocus(QLineEdit* field)
@@ -928,8 +928,8 @@ protected:
     // done here, quietly.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_field || event->type() != QEvent::FocusIn || !QAccessible::isActive()
-            || g_quietField != nullptr || promptShownIn(m_field).isEmpty())
+        if (watched != m_field || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            || !QAccessible::isActive() || g_quietField != nullptr)
             return false;
         g_quietField = m_field;
         watched->event(event);

@@ -165,9 +165,11 @@ public:
     virtual QString accessibleCellText(int /*row*/, int /*column*/) const { return {}; }
     // The column whose cells name the rows (a mood's name, not the mark of
     // the playing mood before it): the keys coming to the list put its
-    // current cell there, so a screen reader says the row by its name, and
-    // a check box cell that has no words of its own, nor its column's
-    // heading, is heard by it. -1: the first column.
+    // current cell there, so a screen reader says the row by its name; the
+    // table shows it first, so a row read whole starts with the name, which
+    // also says the row's check boxes that are on; and a check box cell
+    // that has no words of its own, nor its column's heading, is heard by
+    // the row's name alone. -1: the first column.
     virtual int accessibleNameColumn() const { return -1; }
 };
 
@@ -280,6 +282,11 @@ void announcePartOnOff(QWidget* widget, int part);
 // reader would take that first news of the field, a moved caret, for the
 // focus coming there, and then say nothing of the focus Qt tells once it
 // has been given: the field's name and role would go unsaid.
+// Nor is the field's own handling of the focus told when it holds typed
+// text: Qt's field chooses all its text as the keys come and lets it go as
+// they leave, and a screen reader says that choice after the field (its
+// text twice) and the letting go as "Text unselected." as the keys go on.
+// What is chosen as the focus comes is read with the focus.
 void promptField(QLineEdit* field);
 
 // Called after each act the layer does for a screen reader (an action, a

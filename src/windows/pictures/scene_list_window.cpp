@@ -17,7 +17,6 @@
 #include "windows/pictures/scene_commands.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -429,7 +428,11 @@ bool SceneListWindow::keyDown(const QString& key)
         close();
         return true;
     }
-    if (key == QLatin1String(" ") && (QGuiApplication::keyboardModifiers() & Qt::AltModifier)) {
+    // Option-Space ticks the timer mark: Alt+Space where the desktop leaves
+    // it to the program, Ctrl+Space where it takes Alt+Space for itself (as
+    // in the Moods List).
+    if ((key == QLatin1String(" ") || key == QString(QChar(160)))
+        && (ScenesListbox->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
         if (row < 0)
             return true;
         const int n = row + 1;

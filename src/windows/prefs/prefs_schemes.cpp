@@ -17,39 +17,10 @@
 #include "windows/prefs/prefs_forms.h"
 #include "windows/prefs/prefs_window.h"
 
-#include <QColorDialog>
-#include <QEvent>
 #include <QLabel>
-#include <QList>
-#include <QPointer>
 #include <QSignalBlocker>
 
-#include <functional>
-#include <utility>
-
 namespace {
-
-// Hears the colour panel hide, however it closes (its close box, Escape,
-// the editing switch), and tells the swatches it no longer edits them.
-class PanelClosing final : public QObject {
-public:
-    PanelClosing(QObject* owner, std::function<void()> closed)
-        : QObject(owner)
-        , m_closed(std::move(closed))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide)
-            m_closed();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_closed;
-};
 
 struct SwatchRole {
     const char* caption;
@@ -348,23 +319,6 @@ void PrefsWindow::swatchClicked(int index)
             return;
         }
         NSColorPanel::Show(this);
-        // The swatch the panel now edits is heard checked until it closes.
-        QColorDialog* panel = NSColorPanel::PanelRef();
-        if (m_panelClosing == nullptr) {
-            // The panel may hide as this window goes, its swatches first.
-            QList<QPointer<UndoableColorCanvas>> swatches;
-            for (UndoableColorCanvas* s : SchemeColorCanvas)
-                swatches << s;
-            m_panelClosing = new PanelClosing(this, [swatches] {
-                for (const QPointer<UndoableColorCanvas>& s : swatches) {
-                    if (!s.isNull())
-                        s->setPanelOpen(false);
-                }
-            });
-            panel->installEventFilter(m_panelClosing);
-        }
-        for (UndoableColorCanvas* s : SchemeColorCanvas)
-            s->setPanelOpen(s == swatch && panel->isVisible());
     });
 }
 

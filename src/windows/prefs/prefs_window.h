@@ -258,7 +258,6 @@ private:
     int m_textColorOptionValue = 0;
     QList<bool> m_synthUsable; // by row, as the list was last filled
     bool m_settingPanelColour = false;
-    QObject* m_panelClosing = nullptr; // hears the colour panel close
 };
 
 // The undo texts of the text/symbol colour options, by option (0 Auto,

@@ -514,7 +514,8 @@ TEST_F(MoodListsTest, ThemesRenameAndSortWithAllMoodsFirst)
 }
 
 // Screen readers read both lists as tables with their headings, and the
-// timer mark's state.
+// timer mark's state, which the row's name says too (a reader reading the
+// row says no check box's state).
 TEST_F(MoodListsTest, ScreenReadersReadTheListsAsTables)
 {
     const int row = moods().currentRow();
@@ -526,7 +527,17 @@ TEST_F(MoodListsTest, ScreenReadersReadTheListsAsTables)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->columnCount(), 6);
     EXPECT_EQ(table->rowCount(), moodsList().RowCount());
-    QAccessibleInterface* mark = table->cellAt(row, 2);
+    // The table's columns by their headings: a reader reads the row's name
+    // first.
+    const auto headed = [table](const QString& heading) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (table->columnDescription(c) == heading)
+                return c;
+        }
+        return -1;
+    };
+    EXPECT_EQ(headed("Mood Name"), 0);
+    QAccessibleInterface* mark = table->cellAt(row, headed("Timer"));
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->state().checkable);
     EXPECT_TRUE(mark->state().checked);
@@ -539,9 +550,9 @@ TEST_F(MoodListsTest, ScreenReadersReadTheListsAsTables)
     // keep them: they go through its registry, which deletes them.
     for (QAccessibleInterface* header : headers)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
-    QAccessibleInterface* name = table->cellAt(row, 1);
+    QAccessibleInterface* name = table->cellAt(row, headed("Mood Name"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(QAccessible::Name), "Bells at Evening");
+    EXPECT_EQ(name->text(QAccessible::Name), "Bells at Evening, Timer on");
 
     QAccessibleInterface* themes = QAccessible::queryAccessibleInterface(&themesList());
     ASSERT_NE(themes, nullptr);
