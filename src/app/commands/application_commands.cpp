@@ -312,33 +312,23 @@ void ApplicationCommands::registerHandlers()
     // tells the player whether it shows.
     for (const char* name : { "ControlsVolumes", "WindowVolumes" })
         on(name, [&player] { player.toggleVolumesWindow(true); });
-    on("ControlsVolumeUp", [&player] {
-        player.stepLevel(0, 1);
-        tellLevel(player, 0);
-    });
-    on("ControlsVolumeDown", [&player] {
-        player.stepLevel(0, -1);
-        tellLevel(player, 0);
-    });
+    // Each volume step is told as the slider it moves reads.
+    struct LevelStep {
+        const char* name;
+        int level;
+        int step;
+    };
+    for (const LevelStep& s : { LevelStep { "ControlsVolumeUp", 0, 1 }, LevelStep { "ControlsVolumeDown", 0, -1 },
+             LevelStep { "ControlsInstrumentsVolUp", 1, 1 }, LevelStep { "ControlsInstrumentsVolDown", 1, -1 },
+             LevelStep { "ControlsSoundfilesVolUp", 2, 1 }, LevelStep { "ControlsSoundfilesVolDown", 2, -1 } }) {
+        on(s.name, [&player, level = s.level, step = s.step] {
+            player.stepLevel(level, step);
+            tellLevel(player, level);
+        });
+    }
     on("ControlsMute", [&player] {
         player.toggleOverallMute();
         tellLevel(player, 0);
-    });
-    on("ControlsInstrumentsVolUp", [&player] {
-        player.stepLevel(1, 1);
-        tellLevel(player, 1);
-    });
-    on("ControlsInstrumentsVolDown", [&player] {
-        player.stepLevel(1, -1);
-        tellLevel(player, 1);
-    });
-    on("ControlsSoundfilesVolUp", [&player] {
-        player.stepLevel(2, 1);
-        tellLevel(player, 2);
-    });
-    on("ControlsSoundfilesVolDown", [&player] {
-        player.stepLevel(2, -1);
-        tellLevel(player, 2);
     });
     on("ControlsPlayInstruments", [&player] { player.toggleInstruments(); });
     on("ControlsPlaySoundfiles", [&player] { player.toggleSoundfiles(); });
