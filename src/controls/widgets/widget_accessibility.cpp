@@ -1198,7 +1198,9 @@ protected:
             }
         }
         const bool away = in ? window != m_lastActivated && !asked : window == m_lastActivated;
-        if (away && !m_asked.isNull() && !m_lastActivated.isNull()) {
+        // Held only where the reader is in a window still there: at the
+        // start, or once the window it was in has gone, it is told at once.
+        if (away && !m_asked.isNull() && !m_lastActivated.isNull() && m_lastActivated->isVisible()) {
             hold(window, in);
             return true;
         }
