@@ -1134,10 +1134,11 @@ protected:
         if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
             auto* hidden = static_cast<QWidget*>(watched);
             noteRequests();
-            // The keyboard goes on from the window that had it, or that was
-            // to have it, to the one Qt or the window manager gives it next:
-            // the program's doing.
-            if (hidden == m_asked || hidden == m_lastActivated) {
+            // The keyboard goes on from the window that was to have it, or
+            // that had it where no other one was asked for, to the one Qt or
+            // the window manager gives it next: the program's doing.
+            const bool askedGone = m_asked.isNull() || !m_asked->isVisible();
+            if (hidden == m_asked || (hidden == m_lastActivated && askedGone)) {
                 m_asked = nullptr;
                 m_afterClose = true;
                 if (!m_held.empty())
