@@ -8,6 +8,7 @@
 #include "platform/background_drag.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/quitting.h"
@@ -649,7 +650,7 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
         GlobalMethods::placeFrameAt(this, QPoint(s.left, s.top));
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
     // The instrument its menu chose, ready before the first key.
     m_core.piano().prepare();
     PianoChannel::Settings shown = PianoChannel::settings();

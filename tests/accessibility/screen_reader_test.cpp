@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaEnum>
@@ -437,7 +438,7 @@ void PrintTo(const CommandCase& c, std::ostream* os)
 
 class PlayCommandNews : public ::testing::TestWithParam<CommandCase> { };
 
-void act(QWidget* window, const Act& a)
+void act(QWidget* window, const Act& a, ScreenReader& reader)
 {
     QWidget* at = *a.at != 0 ? control(window, QString::fromUtf8(a.at)) : QApplication::focusWidget();
     ASSERT_NE(at, nullptr) << a.at;
@@ -453,6 +454,8 @@ void act(QWidget* window, const Act& a)
     if (*a.typed != 0) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(a.typed));
         settle();
+        // What the typing tells is the search's own (SearchNews).
+        reader.forget();
     }
     key(a.key, a.modifiers);
 }
@@ -471,7 +474,7 @@ TEST_P(PlayCommandNews, IsToldOnceWithTheStateItLeaves)
     ASSERT_NE(window, nullptr);
     for (const auto& [a, said] : c.steps) {
         reader.forget();
-        act(window, a);
+        act(window, a, reader);
         const QStringList expected = *said != 0 ? QStringList { QString::fromUtf8(said) } : QStringList {};
         EXPECT_EQ(reader.notificationsSaid(), expected) << (*a.at != 0 ? a.at : "the focus") << ", then " << said;
     }
@@ -497,6 +500,36 @@ INSTANTIATE_TEST_SUITE_P(Commands, PlayCommandNews,
             { { { "Moods List", Qt::Key_Space, {} }, "Paused" }, { { "", Qt::Key_Down, {} }, "" },
                 { { "", Qt::Key_Return, {} }, "Paused: Buddha's Temple" } } }),
     [](const ::testing::TestParamInfo<CommandCase>& row) { return std::string(row.param.name); });
+
+// Typing in the main window's search field highlights the first mood of
+// the shown theme with a word that begins with the text: the keys stay in
+// the field, and the mood found is said by its name, once as the match
+// changes; a letter that keeps the same match, or finds none, says nothing.
+// (Backspace searches on from the match, as Ctrl+G does.)
+TEST(SearchNews, TellsTheMoodFoundOnceAsTheMatchChanges)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    QWidget* window = openInFront(rig, "main window", -1);
+    ASSERT_NE(window, nullptr);
+    QWidget* field = control(window, QStringLiteral("Search Moods"));
+    ASSERT_NE(field, nullptr);
+    tabTo(field, reader);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_EQ(focus->window(), window);
+    const std::vector<std::pair<int, const char*>> steps { { Qt::Key_C, "Celestial Harmony" }, { Qt::Key_L, "Cloudy Sky" },
+        { Qt::Key_O, "" }, { Qt::Key_Q, "" }, { Qt::Key_Backspace, "Cloudy Sky" }, { Qt::Key_Backspace, "Climbing Mount Fuji" } };
+    for (const auto& [k, said] : steps) {
+        reader.forget();
+        key(k);
+        const QStringList expected = *said != 0 ? QStringList { QString::fromUtf8(said) } : QStringList {};
+        EXPECT_EQ(reader.notificationsSaid(), expected) << QKeySequence(k).toString().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
 
 // The volume keys, from anywhere in the window: the slider's new level is
 // said as the slider then reads, once a key.
@@ -1401,6 +1434,90 @@ TEST(WindowReturn, IsNotToldAgainWhenTheKeyboardGoesRoundByAFloatingWindow)
     settle();
     EXPECT_EQ(reader.activationsToldOf(mainWindow), std::vector<bool> {});
     EXPECT_EQ(reader.activationsToldOf(mini), std::vector<bool> {});
+}
+
+// The main window back as a window closes with the mini controller open, as
+// above, and no key pressed since.
+struct BackFromAudioRecord {
+    QWidget* mainWindow = nullptr;
+    QWidget* mini = nullptr;
+};
+
+BackFromAudioRecord closeAudioRecordByEscape(ProgramRig& rig)
+{
+    BackFromAudioRecord back;
+    back.mainWindow = openInFront(rig, "main window", -1);
+    back.mini = openInFront(rig, "mini controller", -1);
+    const QPointer<QWidget> record(openInFront(rig, "audio record", -1));
+    if (back.mainWindow == nullptr || back.mini == nullptr || record.isNull())
+        return {};
+    QTest::qWait(200);
+    key(Qt::Key_Escape);
+    if (!QTest::qWaitForWindowActive(back.mainWindow))
+        return {};
+    return back;
+}
+
+// A slow window manager: its round by the floating window comes however
+// late after the main window is back (Orca then said "GlimWaver frame"
+// twice), and is still not told; nor is it once the keyboard is back.
+TEST(WindowReturn, IsNotToldAgainHoweverLateTheWindowManagersRoundComes)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    const BackFromAudioRecord back = closeAudioRecordByEscape(rig);
+    ASSERT_NE(back.mainWindow, nullptr);
+    reader.forget();
+    QTest::qWait(1500);
+    back.mini->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    QTest::qWait(600);
+    back.mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mainWindow));
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> {});
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
+    // The person's next key finds nothing more to tell.
+    key(Qt::Key_Shift);
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> {});
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
+}
+
+// The person's own move to another window (Alt+Tab, whose Alt comes to the
+// window the keys are in) just after the program moved the keyboard is told
+// as it comes: the mini controller activated, the main window deactivated.
+// And where the window manager leaves the keyboard at another window than
+// the program asked for, the person's next key there hears that window
+// first.
+TEST(WindowReturn, APersonsMoveToAnotherWindowIsToldAtOnce)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    const BackFromAudioRecord back = closeAudioRecordByEscape(rig);
+    ASSERT_NE(back.mainWindow, nullptr);
+    reader.forget();
+    key(Qt::Key_Alt);
+    back.mini->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> { true });
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
+
+    // The main window back again, and the window manager leaves the
+    // keyboard at the mini controller.
+    const BackFromAudioRecord again = closeAudioRecordByEscape(rig);
+    ASSERT_EQ(again.mainWindow, back.mainWindow);
+    reader.forget();
+    back.mini->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
+    key(Qt::Key_Shift);
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> { true });
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
 }
 
 } // namespace HeardOnce

@@ -2,6 +2,7 @@
 
 #include "controls/drawn/logo_canvas.h"
 #include "platform/background_drag.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/text_markup.h"
 #include "services/desktop/window_keyboard.h"
 
@@ -172,7 +173,7 @@ void AboutWindow::Show()
     SetupWindow();
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
 }
 
 void AboutWindow::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/clock.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 #include "services/quitting.h"
@@ -220,7 +221,7 @@ void AppShell::ShowMainWindow()
     // The offscreen platform has no stacking and says so on every call.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         m_mainWindow->raise();
-        m_mainWindow->activateWindow();
+        KeyboardRequests::askFor(m_mainWindow);
     }
 }
 

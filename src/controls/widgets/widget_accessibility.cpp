@@ -2,6 +2,7 @@
 
 #include "controls/widgets/item_view_accessibility.h"
 #include "controls/widgets/told_changes.h"
+#include "services/desktop/keyboard_requests.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -1081,27 +1081,27 @@ public:
 // the keys are back at). That news is not told: the first is the one the
 // reader goes by.
 //
-// Just after a window is activated, the keyboard may go elsewhere and come
-// back: a window closes, the window manager gives the keyboard to the
-// window that had it before, a floating one, and then to the window the
-// program asked it for. Told, the reader says the window it is in again
-// ("GlimWaver frame. GlimWaver frame."). Once the window just activated
-// loses its activation so soon, the changes that follow are held a moment:
-// it comes back, and nothing happened for the reader or the windows; it
-// does not (or a window just opened takes it), and each window held is
-// handed its activation as it is now.
+// The program knows which window it means to have the keyboard: the one it
+// asked it for (KeyboardRequests), the one it has just shown, the one the
+// keyboard goes to as the window that had it closes. On its way there the
+// window manager may give the keyboard elsewhere first and then where the
+// program asked (a window closes, the keyboard goes to the window that had
+// it before, a floating one, then to the main window), however long it
+// takes. Told, the reader says the window it is in again ("GlimWaver frame.
+// GlimWaver frame."). So while the program's choice stands, the activation
+// of another window, and the loss of it by the window told active, are
+// held: the keyboard comes back, and nothing happened for the reader; or the
+// window asked for takes it, and the windows held are handed theirs first.
+// The choice stands until the person's next key or click, which is theirs
+// and not the window manager's (a person's Alt+Tab begins with Alt, which
+// comes to the program's window): the windows held are handed their
+// activation as it is now before the key does anything, and from then on
+// each change is told as it comes.
 class ToldActivations final : public QObject {
 public:
     explicit ToldActivations(QObject* parent)
         : QObject(parent)
     {
-        // Longer than the window manager takes to follow the program's
-        // request, shorter than a person takes to go to another window.
-        m_settling.setSingleShot(true);
-        m_settling.setInterval(300);
-        m_holding.setSingleShot(true);
-        m_holding.setInterval(200);
-        connect(&m_holding, &QTimer::timeout, this, [this] { handOver(); });
     }
 
 protected:
@@ -1109,14 +1109,42 @@ protected:
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            m_shown = static_cast<QWidget*>(watched);
-            m_shownAt.start();
+            auto* shown = static_cast<QWidget*>(watched);
+            if (takesTheKeyboard(shown)) {
+                noteRequests();
+                m_asked = shown;
+                m_afterClose = false;
+            }
             // Ahead of the bridge's own watch, which Qt sets up once a
             // screen reader answers, after this one.
             QTimer::singleShot(0, this, [this] {
                 if (QCoreApplication* app = QCoreApplication::instance())
                     app->installEventFilter(this);
             });
+        }
+        if (isPersonsInput(type)) {
+            noteRequests();
+            if (!m_asked.isNull() || !m_held.empty() || m_afterClose) {
+                m_asked = nullptr;
+                m_afterClose = false;
+                handOver();
+            }
+            return false;
+        }
+        if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            auto* hidden = static_cast<QWidget*>(watched);
+            noteRequests();
+            // The keyboard goes on from the window that was to have it, or
+            // that had it where no other one was asked for, to the one Qt or
+            // the window manager gives it next: the program's doing.
+            const bool askedGone = m_asked.isNull() || !m_asked->isVisible();
+            if (hidden == m_asked || (hidden == m_lastActivated && askedGone)) {
+                m_asked = nullptr;
+                m_afterClose = true;
+                if (!m_held.empty())
+                    handOver();
+            }
+            return false;
         }
         // Only then: asked first, QAccessible::isActive() sets up Qt's
         // bridge, whose start sends events of its own through here.
@@ -1137,26 +1165,30 @@ protected:
             return false;
         auto* window = static_cast<QWidget*>(watched);
         const bool in = type == QEvent::WindowActivate;
+        noteRequests();
+        if (in && m_afterClose) {
+            m_afterClose = false;
+            if (m_asked.isNull())
+                m_asked = window;
+        }
         // Qt activates the new window first, then deactivates the old one.
-        const bool opened = in && window == m_shown && m_shownAt.isValid() && m_shownAt.elapsed() < 1000;
-        if (m_holding.isActive()) {
+        const bool asked = in && window == m_asked;
+        if (!m_held.empty()) {
             if (in && window == m_lastActivated) {
                 // Back where it was: nothing changed for the reader. Those
                 // that had it meanwhile give it up next, never having had it.
-                m_holding.stop();
                 for (const Held& h : std::exchange(m_held, {})) {
                     if (!h.handed && h.window != window)
                         m_neverHanded.push_back(h.window);
                 }
                 return true;
             }
-            // A window that has just opened takes the activation, as it
-            // should: the windows held are handed theirs first.
-            if (!opened) {
+            // The window asked for takes the activation, as it should: the
+            // windows held are handed theirs first.
+            if (!asked) {
                 hold(window, in);
                 return true;
             }
-            m_holding.stop();
             handOver();
         }
         if (!in) {
@@ -1166,16 +1198,16 @@ protected:
                 return true;
             }
         }
-        const bool away = in ? window != m_lastActivated && !opened : window == m_lastActivated;
-        if (away && m_settling.isActive() && !m_lastActivated.isNull()) {
+        const bool away = in ? window != m_lastActivated && !asked : window == m_lastActivated;
+        // Held only where the reader is in a window still there: at the
+        // start, or once the window it was in has gone, it is told at once.
+        if (away && !m_asked.isNull() && !m_lastActivated.isNull() && m_lastActivated->isVisible()) {
             hold(window, in);
-            m_holding.start();
             return true;
         }
         if (in) {
             m_neverHanded.clear();
             m_lastActivated = window;
-            m_settling.start();
         }
         return false;
     }
@@ -1186,6 +1218,23 @@ private:
         QPointer<QWidget> window;
         bool handed = false;
     };
+
+    static bool isPersonsInput(QEvent::Type type)
+    {
+        // A key the menus' shortcuts take comes as ShortcutOverride alone.
+        return type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress
+            || type == QEvent::MouseButtonDblClick;
+    }
+
+    // A window shown to be worked in, which the window manager gives the
+    // keyboard (not a pop-up, a tip or a window shown behind).
+    static bool takesTheKeyboard(const QWidget* window)
+    {
+        const Qt::WindowType kind = window->windowType();
+        return kind != Qt::Popup && kind != Qt::ToolTip && kind != Qt::SplashScreen
+            && !window->testAttribute(Qt::WA_ShowWithoutActivating)
+            && !window->testAttribute(Qt::WA_X11DoNotAcceptFocus);
+    }
 
     static bool isFrame(QWidget* widget)
     {
@@ -1202,6 +1251,18 @@ private:
                 return isFrame(w) ? w : nullptr;
         }
         return nullptr;
+    }
+
+    // The program's requests made since the last look: the latest is the
+    // window it means to have the keyboard.
+    void noteRequests()
+    {
+        const KeyboardRequests::Request request = KeyboardRequests::last();
+        if (request.serial == m_requestsSeen)
+            return;
+        m_requestsSeen = request.serial;
+        m_asked = request.window;
+        m_afterClose = false;
     }
 
     void hold(QWidget* window, bool in)
@@ -1232,23 +1293,22 @@ private:
                 continue;
             QEvent change(now ? QEvent::WindowActivate : QEvent::WindowDeactivate);
             QCoreApplication::sendEvent(h.window.data(), &change);
-            if (now && !h.window.isNull()) {
+            if (now && !h.window.isNull())
                 m_lastActivated = h.window;
-                m_settling.start();
-            }
         }
         m_handing = false;
     }
 
-    QTimer m_settling;
-    QTimer m_holding;
     bool m_handing = false;
     QPointer<QWidget> m_lastActivated;
     std::vector<Held> m_held;
     std::vector<QPointer<QWidget>> m_neverHanded;
-    // The window shown last, and since when.
-    QPointer<QWidget> m_shown;
-    QElapsedTimer m_shownAt;
+    // The window the program means to have the keyboard, while that stands;
+    // and whether the window that had it has just closed, the next one to
+    // have it being the program's doing.
+    QPointer<QWidget> m_asked;
+    bool m_afterClose = false;
+    std::uint64_t m_requestsSeen = 0;
 };
 
 // The keys back at a control as a pop-up menu closes: Qt hands the control

@@ -1,4 +1,5 @@
 #include "platform/colorpanel/color_panel.h"
+#include "services/desktop/keyboard_requests.h"
 
 #include <QColorDialog>
 #include <QPointer>
@@ -37,7 +38,7 @@ void Show(QWidget* over)
     // it: a window manager may leave a new window of a program without it,
     // and without one nothing else gives it (Qt asks for it once the window
     // is on the screen). Escape then closes the panel alone.
-    panel->activateWindow();
+    KeyboardRequests::askFor(panel);
 }
 
 void Close()

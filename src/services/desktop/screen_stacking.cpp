@@ -1,5 +1,6 @@
 #include "services/desktop/screen_stacking.h"
 
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/x_server.h"
 
 #include <QAbstractNativeEventFilter>
@@ -363,7 +364,7 @@ void GiveKeyboard(QWidget* window)
 {
     if (window == nullptr)
         return;
-    window->activateWindow();
+    KeyboardRequests::askFor(window);
 #ifdef GLIMWAVER_HAVE_XCB
     xcb_connection_t* c = XServer::connection();
     const xcb_window_t id = XServer::windowOf(window);

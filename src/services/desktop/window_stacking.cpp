@@ -1,6 +1,7 @@
 #include "services/desktop/window_stacking.h"
 
 #include "services/desktop/compositing.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/require_window.h"
 #include "services/desktop/screen_stacking.h"
 #include "services/error_reporter.h"
@@ -382,7 +383,7 @@ void MoveWindowToFront(QWidget* window)
 {
     requireWindow(window);
     window->raise();
-    window->activateWindow();
+    KeyboardRequests::askFor(window);
     WindowRegistry::instance().moveToFront(window);
 }
 
@@ -626,7 +627,7 @@ void SetAppToFrontmost(const ProcessSerialNumber* psn)
         front = *it;
     }
     if (front != nullptr)
-        front->activateWindow();
+        KeyboardRequests::askFor(front);
 }
 
 std::vector<WindowListEntry> VisibleWindowList()

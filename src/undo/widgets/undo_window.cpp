@@ -1,6 +1,7 @@
 #include "undo/widgets/undo_window.h"
 
 #include "moodfile/mood_file.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -151,7 +152,7 @@ bool UndoWindow::PromptToSaveChanges()
             return false;
         show();
         raise();
-        activateWindow();
+        KeyboardRequests::askFor(this);
         const int answer = askToSave();
         if (Quitting::StopRequested)
             return false;

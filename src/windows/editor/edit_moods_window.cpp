@@ -10,6 +10,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
@@ -424,7 +425,7 @@ void EditMoodsWindow::Startup()
         reportScale();
         show();
         raise();
-        activateWindow();
+        KeyboardRequests::askFor(this);
         WindowRecolouring::RefreshWindow(this);
         const int h = ES::EditScrollHoriz;
         const int v = ES::EditScrollVert;

@@ -21,6 +21,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -702,7 +703,7 @@ void GlimWaver::SetUp()
         m_settingUp = false;
         show();
         raise();
-        activateWindow();
+        KeyboardRequests::askFor(this);
         MoodsListbox->setRowInMiddle();
         MainWindowSettings::GWwindowHidden = false;
     });

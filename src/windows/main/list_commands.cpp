@@ -7,6 +7,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
@@ -316,7 +317,7 @@ void GlimWaver::showCopyMoodsSheet()
         m_copySheet->setAttribute(Qt::WA_DeleteOnClose);
         m_copySheet->show();
         m_copySheet->raise();
-        m_copySheet->activateWindow();
+        KeyboardRequests::askFor(m_copySheet);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "windows/main/glimwaver_window.h"
 
+#include "controls/widgets/told_changes.h"
 #include "core/glimwaver_core.h"
 #include "undo/controls/search_field.h"
 #include "undo/undo_stack.h"
@@ -22,6 +23,12 @@ int GlimWaver::Search4Mood(QString& text, bool again)
 
 void GlimWaver::showFoundMood(int row, const QString& name)
 {
+    // The keys stay in the field, where a screen reader hears the letters
+    // typed and not the list's highlight: the match is told by its name, as
+    // the list shows it, once as it changes (a letter more that keeps the
+    // same mood says nothing again).
+    if (row != MoodSearchField->SearchIndex || name != MoodSearchField->LastFoundText)
+        ControlAccessibility::tellNews(name);
     MoodSearchField->SearchIndex = row;
     MoodSearchField->LastFoundText = name;
     MoodsListbox->setListIndex(row);

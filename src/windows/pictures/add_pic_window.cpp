@@ -3,6 +3,7 @@
 #include "core/glimwaver_core.h"
 #include "pictures/picture_import.h"
 #include "pictures/scene_state.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/my_msg.h"
 
@@ -164,7 +165,7 @@ bool AddPicWindow::AddPictures(const QStringList& items, QWidget* over)
         m_scenes.setTimerOn(false);
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
     return m_run->start(items);
 }
 

@@ -7,6 +7,7 @@
 #include "pictures/scene_state.h"
 #include "platform/background_drag.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
@@ -310,7 +311,7 @@ void SceneListWindow::StartUp()
         m_scenes.setShowListWindow(true);
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
     SetupScenesListbox(-1, false);
     ScenesListbox->InitListboxUndo();
 }

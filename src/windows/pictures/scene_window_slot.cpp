@@ -2,6 +2,7 @@
 
 #include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_placement.h"
 #include "services/heap_trim.h"
 #include "windows/pictures/add_pic_window.h"
@@ -16,7 +17,7 @@ namespace {
 void bringForward(QWidget* window)
 {
     if (window != nullptr && window->isVisible()) {
-        window->activateWindow();
+        KeyboardRequests::askFor(window);
         window->raise();
     }
 }

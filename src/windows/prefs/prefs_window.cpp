@@ -10,6 +10,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -234,7 +235,7 @@ void PrefsWindow::Startup()
         m_startingUp = false;
         show();
         raise();
-        activateWindow();
+        KeyboardRequests::askFor(this);
         update();
     });
 }

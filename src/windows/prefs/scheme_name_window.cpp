@@ -1,5 +1,6 @@
 #include "windows/prefs/scheme_name_window.h"
 
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_stacking.h"
 #include "state/win_schemes.h"
 #include "undo/controls/undoable_text_field.h"
@@ -85,7 +86,7 @@ void ColorSchemeNameWindow::ask(QWidget* parent)
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window->show();
     window->raise();
-    window->activateWindow();
+    KeyboardRequests::askFor(window);
     loop.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "controls/widgets/form_label.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
@@ -155,7 +156,7 @@ void CreateMood::ShowModal()
     connect(this, &CreateMood::Closed, &loop, &QEventLoop::quit);
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
     if (isVisible())
         loop.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_stacking.h"
 #include "state/window_settings.h"
 #include "windows/quick/create_mood.h"
@@ -64,7 +65,7 @@ void QuickWindows::showCreateMood()
     // One sheet at a time: a second request while one is shown brings it forward.
     if (m_sheet != nullptr) {
         m_sheet->raise();
-        m_sheet->activateWindow();
+        KeyboardRequests::askFor(m_sheet);
         return;
     }
     CreateMood sheet(m_core, GlobalMethods::FrontWindow());

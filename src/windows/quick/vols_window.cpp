@@ -6,6 +6,7 @@
 #include "core/glimwaver_core.h"
 #include "platform/background_drag.h"
 #include "platform/window_recolouring.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -172,7 +173,7 @@ void VolsWindow::showAt(int left, int top)
         show();
         WindowRecolouring::RefreshWindow(this);
         raise();
-        activateWindow();
+        KeyboardRequests::askFor(this);
         m_core.player().setVolumesWindowShown(true);
     });
 }

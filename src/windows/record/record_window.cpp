@@ -8,6 +8,7 @@
 #include "recording/recording_formats.h"
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "state/window_settings.h"
@@ -314,7 +315,7 @@ void RecordWindow::Startup()
     SetControls();
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
 }
 
 void RecordWindow::SetControls()

@@ -2,6 +2,7 @@
 
 #include "platform/window_toggles.h"
 #include "core/recording.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/heap_trim.h"
 #include "state/window_settings.h"
 #include "windows/record/record_window.h"
@@ -64,7 +65,7 @@ void RecordWindowSlot::audioRecording()
         return;
     }
     window->raise();
-    window->activateWindow();
+    KeyboardRequests::askFor(window);
     if (m_recording.recording() || m_recording.paused()) {
         window->ToggleRecord();
         return;

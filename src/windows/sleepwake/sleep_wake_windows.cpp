@@ -2,6 +2,7 @@
 
 #include "core/timed_play.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "sleepwake/power/computer_sleep_wake.h"
 #include "windows/sleepwake/sleep_wake_msg_window.h"
 #include "windows/sleepwake/sleep_wake_timer_window.h"
@@ -40,7 +41,7 @@ SleepWakeTimerWindow* SleepWakeWindows::openTimerSheet(QWidget* parent)
 {
     if (m_sheet) {
         m_sheet->raise();
-        m_sheet->activateWindow();
+        KeyboardRequests::askFor(m_sheet);
         return m_sheet.data();
     }
     SleepWakeTimerWindow::Hooks hooks;

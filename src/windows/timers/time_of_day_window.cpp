@@ -9,6 +9,7 @@
 #include "core/glimwaver_core.h"
 #include "engine/timing/event_timer.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
@@ -364,7 +365,7 @@ void TimeOfDayWindow::startUp(int highlightedMood)
 
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
 }
 
 int TimeOfDayWindow::selectedRow() const

@@ -1,6 +1,7 @@
 #include "windows/timers/timer_sheet.h"
 
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/graphics/text_fitting.h"
@@ -184,7 +185,7 @@ bool TimerSheet::exec()
     m_done = false;
     show();
     raise();
-    activateWindow();
+    KeyboardRequests::askFor(this);
     if (isVisible())
         loop.exec();
     return m_done;

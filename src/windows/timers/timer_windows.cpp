@@ -3,6 +3,7 @@
 #include "core/glimwaver_core.h"
 #include "core/timer_requests.h"
 #include "pictures/scene_state.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/error_reporter.h"
 #include "windows/timers/time_of_day_window.h"
 #include "windows/timers/timer_sheet.h"
@@ -133,7 +134,7 @@ void TimerWindows::showSchedule(QWidget* parent)
 {
     if (m_schedule) {
         m_schedule->raise();
-        m_schedule->activateWindow();
+        KeyboardRequests::askFor(m_schedule);
         return;
     }
     ErrorReporter::Guarded([&] {
