@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <QtGlobal>
 
 #include <climits>
 
