@@ -9,6 +9,7 @@
 #include "undo/undo_stack.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QtGui/private/qguiapplication_p.h>
@@ -243,6 +245,60 @@ void settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+QString roleName(QAccessibleInterface* iface)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()));
+}
+
+bool isAncestor(QAccessibleInterface* maybe, QAccessibleInterface* of)
+{
+    for (QAccessibleInterface* at = of->parent(); at != nullptr; at = at->parent()) {
+        if (at->object() != nullptr && at->object() == maybe->object())
+            return true;
+    }
+    return false;
+}
+
+QList<QAccessibleInterface*> labelsOf(QAccessibleInterface* iface)
+{
+    QList<QAccessibleInterface*> labels;
+    for (const auto& [label, relation] : iface->relations(QAccessible::Label)) {
+        if (label != nullptr && label->isValid() && !isAncestor(label, iface))
+            labels << label;
+    }
+    return labels;
+}
+
+QString labelOrName(QAccessibleInterface* iface)
+{
+    QStringList labels;
+    for (QAccessibleInterface* label : labelsOf(iface))
+        labels << label->text(QAccessible::Name);
+    return labels.isEmpty() ? iface->text(QAccessible::Name) : labels.join(QLatin1Char(' '));
+}
+
+int columnHeaded(QAccessibleTableInterface* table, const char* heading)
+{
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->columnDescription(c).contains(QString::fromUtf8(heading)))
+            return c;
+    }
+    return -1;
+}
+
+bool clickToolbarButtonOf(QAction* item)
+{
+    for (QObject* shown : item->associatedObjects()) {
+        auto* button = qobject_cast<QWidget*>(shown);
+        if (button != nullptr && button->isVisible() && qobject_cast<QToolBar*>(button) == nullptr) {
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            settle();
+            return true;
+        }
+    }
+    return false;
 }
 
 class ModalCloser::Filter : public QObject {

@@ -5,6 +5,7 @@
 // does it and as the accessibility layer does it.
 
 #include <QAccessible>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QWidget;
 
 namespace AccessibilityWalk {
@@ -46,6 +48,27 @@ void byAccessibility(const Actionable& element);
 // Handles what is pending: posted events and zero-time timers, several
 // rounds so that work queued by work is done too.
 void settle();
+
+// The role's name as Qt spells it ("CheckBox").
+QString roleName(QAccessibleInterface* iface);
+
+// Whether maybe is an element above of (the same object).
+bool isAncestor(QAccessibleInterface* maybe, QAccessibleInterface* of);
+
+// The labels an element is told labelled by, less those that hold it (a
+// reader passes over a group the element lies in).
+QList<QAccessibleInterface*> labelsOf(QAccessibleInterface* iface);
+
+// A control said by its labels, else by its name.
+QString labelOrName(QAccessibleInterface* iface);
+
+// The column of a list's table whose heading holds the words ("Soundfiles"
+// in "21 Soundfiles (3 Selected)"), -1 for none.
+int columnHeaded(QAccessibleTableInterface* table, const char* heading);
+
+// Clicks the shown button that stands for item on a toolbar (not the bar
+// itself) and settles; false when no shown button shows it.
+bool clickToolbarButtonOf(QAction* item);
 
 // While alive, every window that opens modally (a dialog, a menu, a pop-up
 // list) is noted in the log and closed at once, so that an act that opens

@@ -77,15 +77,7 @@ std::function<Spot(QWidget*)> listRow(const char* name)
 // A click on the toolbar's button of the item.
 void clickToolbarItem(QAction* item)
 {
-    for (QObject* shown : item->associatedObjects()) {
-        auto* button = qobject_cast<QWidget*>(shown);
-        if (button != nullptr && button->isVisible() && qobject_cast<QToolBar*>(button) == nullptr) {
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-            settle();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button shows " << item->text().toStdString();
+    EXPECT_TRUE(AccessibilityWalk::clickToolbarButtonOf(item)) << "no button shows " << item->text().toStdString();
 }
 
 std::function<void(QWidget*)> editorPage(int page)

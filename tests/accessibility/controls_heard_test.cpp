@@ -28,8 +28,7 @@ using namespace KeyboardAlone;
 QString saidAsFocus(QWidget* w)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()))
-        + QStringLiteral(": ") + iface->text(QAccessible::Name);
+    return roleName(iface) + QStringLiteral(": ") + iface->text(QAccessible::Name);
 }
 
 int countOf(const std::vector<QAccessible::Event>& told, QAccessible::Event event)

@@ -24,16 +24,6 @@ namespace RowsHeard {
 using namespace AccessibilityWalk;
 using namespace KeyboardAlone;
 
-// The column whose heading holds the words, -1 for none.
-int columnHeaded(QAccessibleTableInterface* table, const char* heading)
-{
-    for (int c = 0; c < table->columnCount(); ++c) {
-        if (table->columnDescription(c).contains(QString::fromUtf8(heading)))
-            return c;
-    }
-    return -1;
-}
-
 // A row read as Orca reads the row the keys are at: the name of each cell
 // that has words, in order, and of those in view alone (a cell scrolled
 // out of view sideways it passes over).
@@ -49,22 +39,6 @@ QString rowRead(QAccessibleTableInterface* table, int row, bool inViewAlone = fa
             said << name;
     }
     return said.join(QStringLiteral(". "));
-}
-
-// A check box said by its label, else its name.
-QString labelOrName(QAccessibleInterface* iface)
-{
-    QStringList labels;
-    for (const auto& [label, relation] : iface->relations(QAccessible::Label)) {
-        if (label != nullptr && label->isValid())
-            labels << label->text(QAccessible::Name);
-    }
-    return labels.isEmpty() ? iface->text(QAccessible::Name) : labels.join(QLatin1Char(' '));
-}
-
-QString roleName(QAccessibleInterface* iface)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()));
 }
 
 void tabTo(QWidget* list)

@@ -198,15 +198,7 @@ QWidget* inFront(QWidget* window)
 // A click on the toolbar's button of the item.
 void clickPageItem(QAction* item)
 {
-    for (QObject* shown : item->associatedObjects()) {
-        auto* button = qobject_cast<QWidget*>(shown);
-        if (button != nullptr && button->isVisible() && qobject_cast<QToolBar*>(button) == nullptr) {
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-            settle();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button shows " << item->text().toStdString();
+    EXPECT_TRUE(AccessibilityWalk::clickToolbarButtonOf(item)) << "no button shows " << item->text().toStdString();
 }
 
 // Open from the start, in front (Ctrl+1 there would hide it).

@@ -40,44 +40,9 @@ namespace HeardOnce {
 using namespace AccessibilityWalk;
 using namespace KeyboardAlone;
 
-QString roleName(QAccessibleInterface* iface)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role()));
-}
-
 QStringList wordsOf(const QString& text)
 {
     return text.toLower().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
-}
-
-bool isAncestor(QAccessibleInterface* maybe, QAccessibleInterface* of)
-{
-    for (QAccessibleInterface* at = of->parent(); at != nullptr; at = at->parent()) {
-        if (at->object() != nullptr && at->object() == maybe->object())
-            return true;
-    }
-    return false;
-}
-
-// The labels an element is told labelled by, less those that hold it (a
-// reader passes over a group the element lies in).
-QList<QAccessibleInterface*> labelsOf(QAccessibleInterface* iface)
-{
-    QList<QAccessibleInterface*> labels;
-    for (const auto& [label, relation] : iface->relations(QAccessible::Label)) {
-        if (label != nullptr && label->isValid() && !isAncestor(label, iface))
-            labels << label;
-    }
-    return labels;
-}
-
-// A control said by its label, else its name.
-QString labelOrName(QAccessibleInterface* iface)
-{
-    QStringList labels;
-    for (QAccessibleInterface* label : labelsOf(iface))
-        labels << label->text(QAccessible::Name);
-    return labels.isEmpty() ? iface->text(QAccessible::Name) : labels.join(QLatin1Char(' '));
 }
 
 // ---- A pop-up list says its choice as the focus comes and as it changes -----------
@@ -154,17 +119,6 @@ void PrintTo(const ListCase& c, std::ostream* os)
 }
 
 class ListByTab : public ::testing::TestWithParam<ListCase> { };
-
-// The column of a list's table whose heading holds the words ("Soundfiles"
-// in "21 Soundfiles (3 Selected)"), -1 for none.
-int columnHeaded(QAccessibleTableInterface* table, const char* heading)
-{
-    for (int c = 0; c < table->columnCount(); ++c) {
-        if (table->columnDescription(c).contains(QString::fromUtf8(heading)))
-            return c;
-    }
-    return -1;
-}
 
 // Tab to a list: the focus is told at its highlighted row's (its first
 // row's when none is) cell that names the row, which a screen reader says
