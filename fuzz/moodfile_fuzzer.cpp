@@ -1,6 +1,7 @@
 // libFuzzer target for the mood-file reader. Every input is read over the
 // built-in table; the table must then be whole, and writing it, reading that
-// back and writing again must give the same bytes without any damage found.
+// back and writing again must give the same bytes without any damage found
+// or any value brought within its range.
 // Any failure that reaches the error handler is a finding too.
 
 #include "fuzz_table.h"
@@ -37,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::iota(all.begin(), all.end(), 0);
     const QByteArray first = MoodFileLayout::Write(all);
     const int moods = Mood::NumMoods;
-    check(!MoodFileLayout::Read(first).damaged, "a written file reads as damaged");
+    const MoodFileLayout::ReadResult again = MoodFileLayout::Read(first);
+    check(!again.damaged, "a written file reads as damaged");
+    check(again.limitedValues == 0, "a written file holds values out of range");
     check(Mood::NumMoods == moods, "mood count after the round trip");
     checkTable();
     check(MoodFileLayout::Write(all) == first, "write, read, write changed the file");

@@ -663,6 +663,12 @@ ReadResult Read(const QByteArray& contents, Mood::TableValues& table)
         settleTable(r);
         StateHooks::installed().setEngineFileSettings(r.engine);
         r.result.limitedValues = LimitMoodsToRanges(r.t, 0, r.storedMoods() - 1);
+        // The rest are built-in moods that took the table's place (a theme
+        // count of 0 or less): they name the built-in scales and note
+        // patterns, which the file's own lists may lack. Unchecked, they
+        // would be written out of range and brought within it by the next
+        // read, so the file would change at its own save.
+        LimitMoodsToRanges(r.t, r.storedMoods(), r.t.NumMoods - 1);
     }
     table = std::move(r.t);
     return r.result;

@@ -2,12 +2,13 @@
 
 #include "../ordinary_account.h"
 #include "model/mood_column.h"
-#include "model/mood_tables.h"
 #include "model/mood_lists.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file_layout.h"
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
 #include "state/pictures.h"
+#include "state/program_folders.h"
 
 #include <QFileInfo>
 
@@ -143,6 +144,31 @@ TEST_F(MoodFileReadTest, BuiltinTableSurvivesWriteReadWrite)
     MoodFileName::MoodsFileName = dir.filePath("Second.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(bytes(dir.filePath("Second.glwv")), bytes(dir.filePath("First.glwv")));
+}
+
+// What the program writes reads back as itself, also after a damaged file:
+// this one's theme count gives the built-in moods, which name the built-in
+// scales, and then its scale list, one scale cut short, takes their place.
+// The moods are brought within the file's list before the first save, so the
+// next start neither changes them nor the file at its own save.
+TEST_F(MoodFileReadTest, TheCopySavedOfADamagedFileReadsBackAsItself)
+{
+    QDir().mkpath(ProgramFolders::GlimWaverPrefsPath);
+    const QString path = MoodsFile::DefaultMoodFilePath();
+    ASSERT_TRUE(QFile::copy(fixture("damaged_scales_after_builtin_moods_v13.glwv"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    MoodsFile::GetMoodsNameAndFile();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains("is damaged")) << qPrintable(messages.at(0));
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+    const QByteArray saved = bytes(path);
+
+    resetTables(); // the next start
+    MoodsFile::GetMoodsNameAndFile();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+    EXPECT_EQ(bytes(path), saved);
+    QFile::remove(path + ".damaged");
 }
 
 // Values a file may hold but no mood can use are brought within their
