@@ -242,10 +242,10 @@ struct Layout : Lines {
 std::vector<Line> Layout::block0()
 {
     return {
-        Text(
+        FirstLine(
             "version", [](W, P) { return kVersionText; },
             [](R r, QStringView line, P) {
-                r.version = static_cast<float>(LeadingNumber(line));
+                r.version = VersionNumber(line);
                 r.presentLayout = r.version >= kPresentVersion;
                 if (!HasLeadingNumber(line))
                     r.fail(QStringLiteral("no version line"));

@@ -1,6 +1,15 @@
 #include "moodfile/mood_file_values.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace MoodFileValues {
+
+float VersionNumber(QStringView line)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(LeadingNumber(line), -kLargest, kLargest));
+}
 
 QString CellText(const QVariant& cell)
 {

@@ -21,6 +21,11 @@ using TextFileValues::ReferenceText;
 using TextFileValues::SwitchText;
 using TextFileValues::ToInt32;
 
+// The version line as the Mac versions compared it, in single precision:
+// its leading number, a number beyond what a float holds (a line of a
+// hundred nines) as the largest float rather than out of range.
+float VersionNumber(QStringView line);
+
 // A schedule cell as text: a text value as it is, a number as NumberText,
 // no value as the empty text.
 QString CellText(const QVariant& cell);

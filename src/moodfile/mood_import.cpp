@@ -51,6 +51,7 @@ public:
     }
 
     QString take() { return m_lines.take(); }
+    QString takeStart() { return m_lines.takeStart(); }
     QString text() { return take(); }
     int integer() { return ReadInteger(take()); }
     double number() { return LeadingNumber(take()); }
@@ -93,10 +94,11 @@ int fileMood(Cursor& in, int moods, const char* what)
 
 void readBlock0(Cursor& in, ImportFile& file)
 {
-    const QString versionLine = in.take();
+    // Judged by its start: a file that is one huge line is not decoded whole.
+    const QString versionLine = in.takeStart();
     if (!HasLeadingNumber(versionLine))
         throw Refused { QStringLiteral("it has no version line"), true };
-    file.version = static_cast<float>(LeadingNumber(versionLine));
+    file.version = VersionNumber(versionLine);
     const int n = in.integer();
     if (n < 1)
         throw Refused { QStringLiteral("it holds no moods") };

@@ -55,6 +55,7 @@ public:
         Number, // GlobalMethods::Str's form of a double; read as the leading number
         Switch, // "1" or "0"
         Text, // the whole line
+        FirstLine, // a text line judged by its start alone (TextLines::takeStart): a version line
         Reference, // a saved file reference in Base64
         Constant, // a fixed line; read as an integer only where it is stored
         Reserved, // written empty, read and ignored
@@ -106,6 +107,10 @@ public:
     static Line Text(const char* what, TextGet get, TextPut put)
     {
         return { .kind = Kind::Text, .what = what, .text = get, .storeText = put };
+    }
+    static Line FirstLine(const char* what, TextGet get, TextPut put)
+    {
+        return { .kind = Kind::FirstLine, .what = what, .text = get, .storeText = put };
     }
     static Line Reference(const char* what, TextGet get, TextPut put)
     {
@@ -187,6 +192,7 @@ private:
                 emit(SwitchText(line.number(w, pos) != 0));
                 break;
             case Kind::Text:
+            case Kind::FirstLine:
                 emit(OneLine(line.text(w, pos)));
                 break;
             case Kind::Reference:
@@ -248,8 +254,9 @@ private:
                 storeNumber(line, r, ReadSwitch(r.lines.take()) ? 1 : 0, pos);
                 break;
             case Kind::Text:
+            case Kind::FirstLine:
             case Kind::Reference: {
-                const QString text = r.lines.take();
+                const QString text = line.kind == Kind::FirstLine ? r.lines.takeStart() : r.lines.take();
                 if (line.storeText)
                     line.storeText(r, text, pos);
                 break;

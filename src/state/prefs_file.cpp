@@ -86,30 +86,32 @@ QString latestSetAside()
     return {};
 }
 
-// The version line of a set-aside file, when it names a version this program
-// does not know (a newer program's file); none otherwise.
-std::optional<int> unknownVersionOf(const QString& aside)
+constexpr int kNewestVersion = 2;
+
+bool readsVersion(int version)
+{
+    return version == 1 || version == kNewestVersion;
+}
+
+// The version line of a set-aside file, in words, when it names a version
+// this program does not know (a newer program's file); none otherwise.
+std::optional<QString> unknownVersionOf(const QString& aside)
 {
     const SafeFiles::ReadOutcome head = SafeFiles::ReadFileStart(aside, 64);
     if (!head.ok())
         return std::nullopt;
     TextLines lines(head.contents);
-    const QString versionLine = lines.take();
-    if (!HasLeadingNumber(versionLine))
+    const QString versionLine = lines.takeStart();
+    if (!HasLeadingNumber(versionLine) || readsVersion(ReadInteger(versionLine)))
         return std::nullopt;
-    const int version = ReadInteger(versionLine);
-    if (version == 1 || version == 2)
-        return std::nullopt;
-    return version;
+    return UnknownVersionWords(versionLine, kNewestVersion);
 }
 
 Notice setAsideNotice(const QString& aside)
 {
-    const std::optional<int> version = unknownVersionOf(aside);
-    const QString message = version
-        ? QStringLiteral("GlimWaver's preferences file is of version %1, which this version cannot read.")
-              .arg(*version)
-        : QStringLiteral("GlimWaver could not read its preferences file.");
+    const std::optional<QString> version = unknownVersionOf(aside);
+    const QString message = version ? QStringLiteral("GlimWaver's preferences file is of %1.").arg(*version)
+                                    : QStringLiteral("GlimWaver could not read its preferences file.");
     const QString goesOn = ProgramFolders::FirstTimeRun
         ? QStringLiteral("GlimWaver starts with its original settings.")
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
@@ -164,12 +166,14 @@ ReadPrefs readPrefsFile(const QString& path, MoodEngine& engine)
         return { Outcome::Damaged, QStringLiteral("could not be read (%1)").arg(read.reason) };
     }
     TextLines stream(read.contents);
-    const QString versionLine = stream.take();
+    // Judged by its start: a file that is one huge line is not decoded whole.
+    const QString versionLine = stream.takeStart();
     if (!HasLeadingNumber(versionLine))
         return { Outcome::Damaged, QStringLiteral("could not be read") };
     const int version = ReadInteger(versionLine);
-    if (version != 1 && version != 2)
-        return { Outcome::Damaged, QStringLiteral("is of version %1, which this version cannot read").arg(version) };
+    if (!readsVersion(version))
+        return { Outcome::Damaged,
+            QStringLiteral("is of %1").arg(UnknownVersionWords(versionLine, kNewestVersion)) };
     try {
         const PrefsFileLayout::ReadResult result = version == 1
             ? PrefsFileLayout::ReadOld(stream, engine)

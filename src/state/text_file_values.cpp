@@ -134,6 +134,21 @@ int ReadInteger(QStringView line)
     return ToInt32(LeadingNumber(line));
 }
 
+QString UnknownVersionWords(QStringView versionLine, int newest)
+{
+    // Within nine digits the number is one a 32-bit integer holds as it is.
+    constexpr double kNamed = 1e9;
+    const double value = LeadingNumber(versionLine);
+    if (value >= kNamed)
+        return QStringLiteral("a newer version than this version of GlimWaver can read");
+    if (value <= -kNamed)
+        return QStringLiteral("a version this version cannot read");
+    const int version = ToInt32(value);
+    if (version > newest)
+        return QStringLiteral("version %1, newer than this version of GlimWaver can read").arg(version);
+    return QStringLiteral("version %1, which this version cannot read").arg(version);
+}
+
 QString IntegerText(long long value)
 {
     return QString::number(value);
@@ -267,7 +282,7 @@ long long TextLines::remaining() const
     return m_remaining;
 }
 
-QString TextLines::take()
+QByteArrayView TextLines::nextLine()
 {
     if (atEnd()) {
         m_pastEnd = true;
@@ -278,11 +293,35 @@ QString TextLines::take()
     m_next = pastLineEnd(m_bytes, end);
     if (m_remaining > 0)
         --m_remaining;
+    return line;
+}
+
+QString TextLines::take()
+{
+    return takeStart(-1);
+}
+
+QString TextLines::takeStart(qsizetype maxBytes)
+{
+    QByteArrayView line = nextLine();
+    if (maxBytes >= 0 && line.size() > maxBytes) {
+        // Back to the first byte of a character: UTF-8's continuation
+        // bytes are 10xxxxxx.
+        qsizetype cut = maxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line = line.first(cut);
+    }
     // Not QString::fromUtf8, which drops a byte-order mark that begins the
     // line: only the file's first one is no character.
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return utf8.decode(line);
+}
+
+void TextLines::skip()
+{
+    nextLine();
 }
 
 QString OneLine(QString text)

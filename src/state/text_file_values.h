@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,15 @@ bool HasLeadingNumber(QStringView line);
 int ToInt32(double value);
 // LeadingNumber then ToInt32.
 int ReadInteger(QStringView line);
+
+// Words for a message about a file whose version line names none of the
+// versions its reader knows (whole numbers up to newest), to follow "is of":
+// "version 0, which this version cannot read"; above newest, "version 3,
+// newer than this version of GlimWaver can read". A number too long to be
+// named as the reader takes it (a line of a hundred nines, which it would
+// take as the largest 32-bit integer) is not named by a made-up one: "a
+// newer version than this version of GlimWaver can read".
+QString UnknownVersionWords(QStringView versionLine, int newest);
 
 QString IntegerText(long long value);
 // A double as GlobalMethods::Str writes it: whole values as plain digits,
@@ -69,14 +79,26 @@ QDateTime FromTotalSeconds(double seconds);
 // The cursor shares the file's bytes (no copy) and finds each line only when
 // it is taken, decoding that line alone from UTF-8: a file costs its own size
 // and one line, so one judged by its first lines is never split whole, and a
-// file of millions of empty lines costs no more than its bytes.
+// file of millions of empty lines costs no more than its bytes. A line judged
+// by its start (takeStart) costs only that start.
 class TextLines {
 public:
     TextLines() = default;
     explicit TextLines(const QByteArray& contents);
 
     QString take();
+    // The next line, judged by its start: as take(), but only its first
+    // maxBytes bytes are decoded (cut before a character they would split).
+    // For a first line, a version or a file's name for itself, which a
+    // reader judges before anything else: a file that is one huge line is
+    // then refused without its line being decoded whole.
+    static constexpr qsizetype kStartBytes = 256;
+    QString takeStart(qsizetype maxBytes = kStartBytes);
+    // Passes over the next line without decoding it.
+    void skip();
     bool atEnd() const { return m_next >= m_bytes.size(); }
+    // The file's size in bytes, what a reader judges its counts against.
+    qsizetype fileBytes() const { return m_bytes.size(); }
     // Lines not yet taken: counted once, on the first question, without
     // holding anything, then kept up to date.
     long long remaining() const;
@@ -84,6 +106,9 @@ public:
     bool pastEnd() const { return m_pastEnd; }
 
 private:
+    // The next line's bytes, without its end; the cursor moves past it.
+    QByteArrayView nextLine();
+
     QByteArray m_bytes;
     qsizetype m_next = 0; // where the next line starts
     mutable long long m_remaining = -1; // not yet counted

@@ -71,7 +71,8 @@ struct SchemeFile {
 std::optional<SchemeFile> parse(const QByteArray& contents)
 {
     TextLines lines(contents);
-    if (lines.take() != kSchemeFileFirstLine)
+    // Judged by its start: a file that is one huge line is not decoded whole.
+    if (lines.takeStart() != kSchemeFileFirstLine)
         return std::nullopt;
     const QString current = lines.take();
     const QString lastRow = lines.take();

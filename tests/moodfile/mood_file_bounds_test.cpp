@@ -11,13 +11,14 @@
 #include <vector>
 
 // A file that is no mood file, however large within what is read at all, is
-// refused with the words a small one gets, costing the program a few times
-// its size at most: it is judged by its first lines, never split whole.
+// refused with the words a small one gets, costing the program less than
+// twice its size: it is judged by its first lines, never split whole, and
+// its first line by its start.
 namespace {
 
 using MoodFileBoundsTest = MoodFileTest;
 
-TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
+TEST_F(MoodFileBoundsTest, AHugeFileIsRefusedWithinTwiceItsSize)
 {
     struct File {
         const char* name;
@@ -28,6 +29,8 @@ TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
     const std::vector<File> files {
         { "newlines.glwv", "\n", 60'000'000, "it is empty" },
         { "xs.glwv", "x\n", 40'000'000, "it is not a GlimWaver mood file (it has no version line)" },
+        // One line, judged by its start: never decoded whole.
+        { "one-line.glwv", "x", 60'000'000, "it is not a GlimWaver mood file (it has no version line)" },
     };
     MoodEngine engine;
     struct Way {
@@ -66,7 +69,7 @@ TEST_F(MoodFileBoundsTest, AHugeFileOfShortLinesIsRefusedWithinAFewTimesItsSize)
             way.take(path);
             const long long growth = peak->growth();
 
-            EXPECT_LT(growth, 3 * f.size)
+            EXPECT_LT(growth, 2 * f.size)
                 << growth / (1024 * 1024) << " MB for a file of " << f.size / (1024 * 1024) << " MB";
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(

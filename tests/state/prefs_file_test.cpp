@@ -13,6 +13,7 @@
 #include "state/player_values.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -548,15 +549,19 @@ TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
 
 // A version this program does not read (older or newer) is a damaged file,
 // handled once: set aside, one message naming the version, and the start
-// goes on with the first-run values, without the failure handler.
+// goes on with the first-run values, without the failure handler. A newer
+// one is said to be newer; one too long to name is never given a number.
 TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
 {
     struct Case {
         QByteArray contents;
-        const char* version;
+        const char* version; // as the message names it; none: unnamed
+        bool newer;
     };
-    for (const Case& c : { Case { "3\n1\n2\n", "3" }, Case { "0\n", "0" }, Case { "-7abc\n", "-7" } }) {
-        SCOPED_TRACE(c.version);
+    const QByteArray hundredNines = QByteArray(100, '9') + "\n1\n";
+    for (const Case& c : { Case { "3\n1\n2\n", "3", true }, Case { "0\n", "0", false },
+             Case { "-7abc\n", "-7", false }, Case { hundredNines, nullptr, true } }) {
+        SCOPED_TRACE(c.contents.left(8).toStdString());
         SetUp();
         writePrefs(PrefsFile::kPrefsFileName, c.contents);
         // Given back to the start, which shows it; the read itself asks nothing.
@@ -576,8 +581,15 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
         EXPECT_EQ(bytes(aside), c.contents);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].explanation.contains(aside)) << qPrintable(messages[0].explanation);
-        // It names the version found, not a mere "could not be read".
-        EXPECT_TRUE(messages[0].message.contains(QStringLiteral("version ") + c.version))
+        // It names the version found, not a mere "could not be read", and
+        // no number the file does not hold.
+        if (c.version)
+            EXPECT_TRUE(messages[0].message.contains(QStringLiteral("version ") + c.version))
+                << qPrintable(messages[0].message);
+        else
+            EXPECT_FALSE(messages[0].message.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                << qPrintable(messages[0].message);
+        EXPECT_EQ(messages[0].message.contains(QStringLiteral("newer")), c.newer)
             << qPrintable(messages[0].message);
 
         // Once the first run has written the file, nothing more is said.

@@ -12,14 +12,14 @@
 #include <vector>
 
 // The preferences and a colour-scheme file are read as the mood file is: a
-// damaged one of countless line ends, within the size read at all, is
-// refused with its usual words at a cost of a few times its size, and left
-// byte for byte.
+// damaged one of countless line ends, or of one line, within the size read
+// at all, is refused with its usual words at a cost of less than twice its
+// size (its first line is judged by its start), and left byte for byte.
 namespace {
 
 using TextFileBoundsTest = PrefsTest;
 
-TEST_F(TextFileBoundsTest, AFloodOfLineEndsIsRefusedWithinAFewTimesItsSize)
+TEST_F(TextFileBoundsTest, AFloodOfLineEndsOrOneHugeLineIsRefusedWithinTwiceItsSize)
 {
     constexpr qint64 kSize = 60'000'000;
     struct Way {
@@ -49,25 +49,27 @@ TEST_F(TextFileBoundsTest, AFloodOfLineEndsIsRefusedWithinAFewTimesItsSize)
             [](const QString& path) { return path; }, "'flood.schm' is not a valid Color Scheme file" },
     };
     for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        messages.clear();
-        const QString path = way.place();
-        const QByteArray written = writeRepeatedLines(path, "\n", kSize);
-        ASSERT_FALSE(written.isEmpty());
-        const int schemes = WinSchemes::Colors.rows();
+        for (const QByteArray& line : { QByteArray("\n"), QByteArray("x") }) {
+            SCOPED_TRACE(std::string(way.name) + (line == "x" ? ", one line" : ", line ends"));
+            messages.clear();
+            const QString path = way.place();
+            const QByteArray written = writeRepeatedLines(path, line, kSize);
+            ASSERT_FALSE(written.isEmpty());
+            const int schemes = WinSchemes::Colors.rows();
 
-        const std::optional<PeakMemory> peak = PeakMemory::mark();
-        if (!peak)
-            GTEST_SKIP() << "this system does not let the peak memory be measured";
-        const QString told = way.take(path);
-        const long long growth = peak->growth();
+            const std::optional<PeakMemory> peak = PeakMemory::mark();
+            if (!peak)
+                GTEST_SKIP() << "this system does not let the peak memory be measured";
+            const QString told = way.take(path);
+            const long long growth = peak->growth();
 
-        EXPECT_LT(growth, 3 * kSize) << growth / (1024 * 1024) << " MB for a file of "
-                                     << kSize / (1024 * 1024) << " MB";
-        EXPECT_EQ(told, QLatin1String(way.said));
-        EXPECT_EQ(sha1OfFile(way.keptAt(path)), written);
-        EXPECT_EQ(WinSchemes::Colors.rows(), schemes);
-        QFile::remove(way.keptAt(path));
+            EXPECT_LT(growth, 2 * kSize)
+                << growth / (1024 * 1024) << " MB for a file of " << kSize / (1024 * 1024) << " MB";
+            EXPECT_EQ(told, QLatin1String(way.said));
+            EXPECT_EQ(sha1OfFile(way.keptAt(path)), written);
+            EXPECT_EQ(WinSchemes::Colors.rows(), schemes);
+            QFile::remove(way.keptAt(path));
+        }
     }
 }
 
