@@ -118,15 +118,19 @@ void postToMainThread(quint64 batch, std::function<void()> step)
         Qt::QueuedConnection);
 }
 
+// The mood files a batch met, read and checked on the batch's thread.
+using PreparedFiles = std::vector<MoodImport::PreparedFile>;
+
 // What follows the disk work, on the main thread, once per batch.
-AddedFiles finishBatch(MoodEngine& engine, const SoundfileIntake::Outcome& outcome)
+AddedFiles finishBatch(
+    MoodEngine& engine, const SoundfileIntake::Outcome& outcome, const PreparedFiles& moodFiles)
 {
     AddedFiles added;
     ErrorReporter::Guarded([&] {
         engine.soundfiles.resetMoodPlaying = false;
         added.soundfiles = outcome.soundfilesTaken;
-        for (const QString& moodFile : outcome.moodFiles)
-            if (MoodImport::AddAMoodFile(engine, moodFile))
+        for (const MoodImport::PreparedFile& moodFile : moodFiles)
+            if (MoodImport::AddPrepared(engine, moodFile))
                 added.moodFiles = true;
         // Named as the folder scan names the files it leaves out.
         if (!outcome.refused.isEmpty())
@@ -176,14 +180,23 @@ void startNextBatch()
                 StateHooks::installed().statusTextChanged(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
             });
         };
-        const SoundfileIntake::Outcome outcome
-            = SoundfileIntake::Run(batch, progress, [] { return intake().cancel.load(); });
-        postToMainThread(number, [outcome, done, engine] {
+        const std::function<bool()> cancelled = [] { return intake().cancel.load(); };
+        const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, progress, cancelled);
+        // Read and checked here too: a large mood file takes seconds, which
+        // the windows, and a request to quit, do not wait for. Only the
+        // merge, in proportion to the file, runs on the main thread.
+        auto moodFiles = std::make_shared<PreparedFiles>();
+        for (const QString& path : outcome.moodFiles) {
+            if (cancelled())
+                break;
+            moodFiles->push_back(MoodImport::Prepare(path, cancelled));
+        }
+        postToMainThread(number, [outcome, moodFiles, done, engine] {
             Intake& now = intake();
             if (now.worker.joinable())
                 now.worker.join();
             now.running = false;
-            const AddedFiles added = finishBatch(*engine, outcome);
+            const AddedFiles added = finishBatch(*engine, outcome, *moodFiles);
             if (*done)
                 (*done)(added);
             startNextBatch();

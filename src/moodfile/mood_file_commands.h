@@ -30,9 +30,10 @@ struct AddedFiles {
 // folders are searched whole, links are never followed (at the top or
 // inside), and a file named as a sound is copied into the soundfiles folder
 // only when it opens as a sound and is within the size limit
-// (MoodSound::ImportSizeLimit), never over a file of the same name. Then,
-// on the main thread and once per batch: the ".glwv" files met are merged
-// (AddAMoodFile), in the order met; the files named as sounds that were not
+// (MoodSound::ImportSizeLimit), never over a file of the same name; the
+// ".glwv" files met are read and checked there too (MoodImport::Prepare).
+// Then, on the main thread and once per batch: those files are merged
+// (MoodImport::AddPrepared, as AddAMoodFile), in the order met; the files named as sounds that were not
 // taken (no sound, a format that cannot be played, too large, a link) are
 // named, each with why, in one notice as the folder scan names the files it
 // leaves out (MoodSound::RefusedSoundfilesNotice); soundfiles that could not

@@ -55,9 +55,11 @@ struct Writer {
 struct Reader {
     explicit Reader(const QByteArray& contents)
         : lines(contents)
+        , budget(contents.size())
     {
     }
     TextFileValues::TextLines lines;
+    CountBudget budget;
     bool stop = false;
     ReadResult result;
 
@@ -103,6 +105,16 @@ struct Reader {
             damaged(QStringLiteral("%1 missing").arg(QLatin1String(what)));
     }
     void countBeyondFile(const QString& why) { damaged(why); }
+    // Charges what a count names; one beyond what the file can hold marks
+    // the file damaged and stops the read here, before anything is sized
+    // from it.
+    bool afford(const char* what, long long items, long long bytesEach)
+    {
+        if (budget.take(items, bytesEach))
+            return true;
+        fail(CountBudget::refusal(what, items, lines.fileBytes()));
+        return false;
+    }
     // The moods of the file that are still rows of the table: when the
     // theme count replaced the table by the built-in moods, the later
     // blocks store and migrate only rows that exist.
@@ -272,6 +284,8 @@ std::vector<Line> Layout::block0()
                         "parameter", [](W w, P p) { return Mood::Set(w.mood(p), p.j); }, storeParameter) }),
             },
             [](R r, int n, P) {
+                if (!r.afford("moods", n, CountBudget::kMoodBytes))
+                    return;
                 r.result.tableKept = false;
                 r.t.NumMoods = n;
                 Mood::resizeTable(r.t, n);
@@ -378,6 +392,9 @@ std::vector<Line> Layout::block0()
                                 }) }),
                     },
                     [](R r, int count, P) {
+                        // Every theme has room for every mood.
+                        if (!r.afford("themes", count, (r.moodCount + 1LL) * sizeof(int) + sizeof(QString)))
+                            return;
                         r.t.NumThemes = count;
                         r.t.ThemeName = QStringList(count, QString());
                         r.t.ThemeRef = Array2D<int>(count, r.moodCount + 1);
@@ -419,6 +436,8 @@ std::vector<Line> Layout::laterBlocks()
 
         Marker("marker 3", fixOldMoods),
         ScaleLibraryLines<Lines>([](R r, int count, P) {
+            if (!r.afford("scales", count, (Mood::kMaxScaleNotes + 1LL) * sizeof(int) + sizeof(QString)))
+                return;
             MoodTables::NumScales = count;
             Mood::ScaleName = QStringList(count, QString());
             Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
@@ -480,6 +499,8 @@ std::vector<Line> Layout::laterBlocks()
                 if (rows > 0)
                     columns
                         = static_cast<int>(std::max<long long>((long long)r.scheduleLastColumn + 1, columns));
+                if (!r.afford("schedule rows", rows, columns * static_cast<long long>(sizeof(QVariant))))
+                    return;
                 ScheduleTable::schedule.redim(rows, columns);
                 ScheduleTable::lastScheduleEntry = rows - 1;
             },
@@ -504,7 +525,9 @@ std::vector<Line> Layout::laterBlocks()
                     "note pattern", [](W, P p) { return Mood::notePattern.at(p.i); },
                     [](R, QStringView line, P p) { Mood::notePattern[p.i] = line.toString(); }),
             },
-            [](R, int count, P) {
+            [](R r, int count, P) {
+                if (!r.afford("note patterns", count, 2LL * sizeof(QString)))
+                    return;
                 Mood::notePatternName = QStringList(count, QString());
                 Mood::notePattern = QStringList(count, QString());
             },

@@ -11,6 +11,29 @@ float VersionNumber(QStringView line)
     return static_cast<float>(std::clamp(LeadingNumber(line), -kLargest, kLargest));
 }
 
+CountBudget::CountBudget(long long fileBytes)
+    : m_left(kAnyFile + kTimesFileSize * std::max(fileBytes, 0LL))
+{
+}
+
+bool CountBudget::take(long long items, long long bytesEach)
+{
+    items = std::max(items, 0LL);
+    bytesEach = std::max(bytesEach, 1LL);
+    if (items > m_left / bytesEach)
+        return false;
+    m_left -= items * bytesEach;
+    return true;
+}
+
+QString CountBudget::refusal(const char* what, long long items, long long fileBytes)
+{
+    return QStringLiteral("%1: %2, more than a file of %3 MB can hold")
+        .arg(QLatin1String(what))
+        .arg(items)
+        .arg(static_cast<double>(fileBytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
 QString CellText(const QVariant& cell)
 {
     if (!cell.isValid())

@@ -26,6 +26,36 @@ using TextFileValues::ToInt32;
 // hundred nines) as the largest float rather than out of range.
 float VersionNumber(QStringView line);
 
+// What a mood file's counts may make the program hold, judged against the
+// bytes the file holds before anything is sized from a count. A count the
+// lines left can hold may still name far more than the file brings: a
+// mood of one short line is a row of the table of about 2 KB (81 values and
+// their as-loaded copy, 8 bytes each, its names and soundfile lists, and what
+// the import holds of it on the way), so a million such lines would be a
+// table of gigabytes. The program's own files give each mood some 200 bytes
+// or more (96 lines, every number at least a digit and its line end), older
+// ones at least 164, so what a file names may cost up to 16 times its size,
+// and 64 MiB whatever its size (themes over a large table, a small odd
+// file); beyond that the file is damaged or made to hurt, and a reader
+// refuses it before it allocates. One budget per read, charged count by count.
+class CountBudget {
+public:
+    static constexpr long long kTimesFileSize = 16;
+    static constexpr long long kAnyFile = 64LL * 1024 * 1024;
+    static constexpr long long kMoodBytes = 2048;
+
+    explicit CountBudget(long long fileBytes);
+    // Charges `items` of `bytesEach`; false, charging nothing, when they
+    // do not fit in what is left.
+    bool take(long long items, long long bytesEach);
+    // Why a charge did not fit, for a reader's reason: "moods: 1000000,
+    // more than a file of 5.0 MB can hold".
+    static QString refusal(const char* what, long long items, long long fileBytes);
+
+private:
+    long long m_left = 0;
+};
+
 // A schedule cell as text: a text value as it is, a number as NumberText,
 // no value as the empty text.
 QString CellText(const QVariant& cell);

@@ -22,11 +22,15 @@
 #include "state/time_of_day_table.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace MoodImport {
 namespace {
@@ -42,15 +46,23 @@ struct Refused {
     QString why;
     bool foreign = false; // it does not begin as a mood file does
 };
+// The caller stopped the parse; thrown inside the parser only.
+struct Stopped { };
 
 class Cursor {
 public:
-    explicit Cursor(const QByteArray& contents)
+    Cursor(const QByteArray& contents, const std::function<bool()>& cancelled)
         : m_lines(contents)
+        , m_budget(contents.size())
+        , m_cancelled(cancelled)
     {
     }
 
-    QString take() { return m_lines.take(); }
+    QString take()
+    {
+        lookForStop();
+        return m_lines.take();
+    }
     QString takeStart() { return m_lines.takeStart(); }
     QString text() { return take(); }
     int integer() { return ReadInteger(take()); }
@@ -59,16 +71,21 @@ public:
     bool pastEnd() const { return m_lines.pastEnd(); }
     void skip(long long lines)
     {
-        for (long long k = 0; k < lines; ++k)
-            take();
+        for (long long k = 0; k < lines; ++k) {
+            lookForStop();
+            m_lines.skip();
+        }
     }
 
-    // items of perItem lines each must fit in the lines left; checked before
-    // anything is sized from the count.
-    void need(long long items, long long perItem, const char* what) const
+    // items of perItem lines each must fit in the lines left, and what they
+    // cost (bytesEach, what the import and the table will hold of each) in
+    // what the file can hold; checked before anything is sized from the count.
+    void need(long long items, long long perItem, const char* what, long long bytesEach = 0)
     {
         if (items < 0 || items > m_lines.remaining() / std::max(perItem, 1LL))
             throw Refused { QStringLiteral("%1: %2 in %3 lines").arg(QLatin1String(what)).arg(items).arg(m_lines.remaining()) };
+        if (bytesEach > 0 && !m_budget.take(items, bytesEach))
+            throw Refused { CountBudget::refusal(what, items, m_lines.fileBytes()) };
     }
     // A block read past the file's end: the file was cut short.
     void wholeBlock(const char* what) const
@@ -81,7 +98,19 @@ public:
     bool marker() { return take() == kMarker; }
 
 private:
+    // Asked now and then, not at every line: a stop is seen within a few
+    // milliseconds.
+    void lookForStop()
+    {
+        constexpr unsigned kLinesBetweenLooks = 1U << 14;
+        if (m_cancelled && ++m_taken % kLinesBetweenLooks == 0 && m_cancelled())
+            throw Stopped {};
+    }
+
     TextFileValues::TextLines m_lines;
+    CountBudget m_budget;
+    const std::function<bool()>& m_cancelled;
+    unsigned m_taken = 0;
 };
 
 int fileMood(Cursor& in, int moods, const char* what)
@@ -103,7 +132,7 @@ void readBlock0(Cursor& in, ImportFile& file)
     if (n < 1)
         throw Refused { QStringLiteral("it holds no moods") };
     file.parameterLines = std::max(in.integer(), 0);
-    in.need(n, 1LL + file.parameterLines, "moods");
+    in.need(n, 1LL + file.parameterLines, "moods", CountBudget::kMoodBytes);
     file.moods.resize(static_cast<size_t>(n));
     const int kept = std::min(file.parameterLines, static_cast<int>(kMoodColumns));
     for (ImportFile::FileMood& mood : file.moods) {
@@ -121,7 +150,7 @@ void readBlock0(Cursor& in, ImportFile& file)
     if (!in.atEnd())
         in.skip(MoodFileLayout::kFavourites);
     if (!in.atEnd()) {
-        in.take(); // current mood
+        in.skip(1); // current mood
         const int timers = std::max(in.integer(), 0);
         in.need(timers, 1, "mood-timer list");
         in.skip(timers);
@@ -140,18 +169,17 @@ void readBlock0(Cursor& in, ImportFile& file)
 
     file.themeCount = in.integer();
     if (file.themeCount > 0) {
-        in.need(file.themeCount, 2, "themes");
-        in.take(); // current theme
-        in.take(); // theme 0's name: always "All Moods" here
+        in.need(file.themeCount, 2, "themes", sizeof(ImportFile::FileTheme));
+        in.skip(2); // the current theme; theme 0's name, always "All Moods" here
         const int members = std::max(in.integer(), 0);
-        in.need(members, 1, "theme members");
+        in.need(members, 1, "theme members", sizeof(int));
         for (int k = 0; k < members; ++k)
             file.allMoodsMembers.push_back(fileMood(in, n, "a theme"));
         for (int t = 1; t < file.themeCount; ++t) {
             ImportFile::FileTheme theme;
             theme.name = in.text();
             const int count = std::max(in.integer(), 0);
-            in.need(count, 1, "theme members");
+            in.need(count, 1, "theme members", sizeof(int));
             for (int k = 0; k < count; ++k)
                 theme.members.push_back(fileMood(in, n, "a theme"));
             file.themes.push_back(std::move(theme));
@@ -190,11 +218,12 @@ void readLaterBlocks(Cursor& in, ImportFile& file)
     if (!reached(3))
         return;
     const int scales = std::max(in.integer(), 0);
-    in.need(scales, 3, "scales");
+    // Each also a row of the program's scale table, when it is new.
+    in.need(scales, 3, "scales", sizeof(ImportFile::FileScale) + (Mood::kMaxScaleNotes + 1LL) * sizeof(int));
     for (int s = 0; s < scales; ++s) {
         ImportFile::FileScale scale;
         scale.name = in.text();
-        in.take();
+        in.skip(1);
         const int notes = std::max(in.integer(), 0);
         if (notes > Mood::kMaxScaleNotes)
             throw Refused { QStringLiteral("scale \"%1\" has %2 notes; a scale holds at most %3")
@@ -233,7 +262,9 @@ void readLaterBlocks(Cursor& in, ImportFile& file)
     const int lastColumn = in.integer();
     if (lastRow >= 0) {
         file.scheduleLastColumn = std::max(lastColumn, 0);
-        in.need(lastRow + 1LL, 1LL + file.scheduleLastColumn, "schedule");
+        // Each cell held as text here and as a value of the program's schedule.
+        in.need(lastRow + 1LL, 1LL + file.scheduleLastColumn, "schedule",
+            (1LL + file.scheduleLastColumn) * static_cast<long long>(sizeof(QString) + sizeof(QVariant)));
         for (int r = 0; r <= lastRow; ++r) {
             ImportFile::ScheduleRow row;
             row.mood = fileMood(in, n, "a schedule row");
@@ -242,13 +273,13 @@ void readLaterBlocks(Cursor& in, ImportFile& file)
             file.schedule.push_back(std::move(row));
         }
     }
-    in.take(); // the schedule's on switch stays the program's
+    in.skip(1); // the schedule's on switch stays the program's
     in.wholeBlock("schedule");
 
     if (!reached(9))
         return;
     const int lastPattern = in.integer();
-    in.need(std::max(lastPattern + 1LL, 0LL), 2, "note patterns");
+    in.need(std::max(lastPattern + 1LL, 0LL), 2, "note patterns", sizeof(ImportFile::FilePattern));
     for (int p = 0; p <= lastPattern; ++p) {
         ImportFile::FilePattern pattern;
         pattern.name = in.text();
@@ -282,74 +313,156 @@ bool holdsOnlyBlanks(QByteArrayView bytes)
 
 // --- Merging -----------------------------------------------------------------
 
-// The first of the first `count` names that equals name, ignoring case; -1 for none.
-int findName(const QStringList& lowerNames, int count, const QString& name)
-{
-    const QString lower = name.toLower();
-    for (int k = 0; k < std::min(count, static_cast<int>(lowerNames.size())); ++k)
-        if (lowerNames.at(k) == lower)
-            return k;
-    return -1;
-}
+// Lower-cased names, each to the first of the first `count` entries that
+// has it: one look-up per name, where a walk of the list for each name would
+// make a large import quadratic.
+class NameIndex {
+public:
+    NameIndex(const QStringList& names, int count)
+    {
+        const int known = std::clamp(count, 0, static_cast<int>(names.size()));
+        m_first.reserve(known);
+        for (int k = 0; k < known; ++k) {
+            const QString lower = names.at(k).toLower();
+            if (!m_first.contains(lower))
+                m_first.insert(lower, k);
+        }
+    }
+    // -1 for none.
+    int find(const QString& name) const { return m_first.value(name.toLower(), -1); }
+
+private:
+    QHash<QString, int> m_first;
+};
 
 int themeCount(const Mood::TableValues& table, int theme)
 {
     return std::clamp(table.ThemeRef(theme, 0), 0, table.ThemeRef.cols() - 1);
 }
 
-bool listsMood(const Mood::TableValues& table, int theme, int mood)
-{
-    const int count = themeCount(table, theme);
-    for (int k = 1; k <= count; ++k)
-        if (table.ThemeRef(theme, k) == mood)
-            return true;
-    return false;
-}
+// Appends moods to themes of the table, each unless the theme lists it
+// already: which moods a theme lists is marked once, when a mood is first
+// added to it, so an import of many moods costs in proportion to them.
+class ThemeAdder {
+public:
+    explicit ThemeAdder(Mood::TableValues& table)
+        : m_table(table)
+    {
+    }
 
-// Room for a theme of `members` moods and for every mood of the table.
-void makeThemeRoom(Mood::TableValues& table, int rows, int members)
-{
-    const int cols = std::max({ table.ThemeRef.cols(), table.NumMoods + 1, members + 1 });
-    table.ThemeRef.redim(std::max(table.ThemeRef.rows(), rows), cols);
-}
+    void add(int mood, int theme)
+    {
+        std::vector<bool>& listed = listedIn(theme);
+        if (listed.at(static_cast<size_t>(mood)))
+            return;
+        listed[static_cast<size_t>(mood)] = true;
+        const int count = themeCount(m_table, theme) + 1;
+        // A theme the import made lists its members with repeats, so a theme
+        // can outgrow the room for every mood.
+        if (count >= m_table.ThemeRef.cols())
+            m_table.ThemeRef.redim(m_table.ThemeRef.rows(), count + 1 + count / 2);
+        m_table.ThemeRef(theme, count) = mood;
+        m_table.ThemeRef(theme, 0) = count;
+    }
 
-// Appends mood to theme unless it lists it already.
-void addToTheme(Mood::TableValues& table, int mood, int theme)
-{
-    if (listsMood(table, theme, mood))
-        return;
-    const int count = themeCount(table, theme) + 1;
-    makeThemeRoom(table, theme + 1, count);
-    table.ThemeRef(theme, count) = mood;
-    table.ThemeRef(theme, 0) = count;
-}
+private:
+    std::vector<bool>& listedIn(int theme)
+    {
+        std::vector<bool>& listed = m_listed[theme];
+        if (listed.empty()) {
+            listed.assign(static_cast<size_t>(std::max(m_table.NumMoods, 0)), false);
+            for (int k = 1; k <= themeCount(m_table, theme); ++k) {
+                const int mood = m_table.ThemeRef(theme, k);
+                if (mood >= 0 && mood < m_table.NumMoods)
+                    listed[static_cast<size_t>(mood)] = true;
+            }
+        }
+        return listed;
+    }
+
+    Mood::TableValues& m_table;
+    std::unordered_map<int, std::vector<bool>> m_listed;
+};
 
 struct Merger {
+    Merger(const ImportFile& importFile, Mood::TableValues& merged)
+        : file(importFile)
+        , table(merged)
+    {
+    }
+
     const ImportFile& file;
     Mood::TableValues& table; // the table merged into, a copy of the installed one
     std::vector<int> map; // file mood -> table mood
     std::vector<bool> appendedMood; // per file mood
     MergeResult result;
 
+    // Worked out before anything is merged: the program's mood each file
+    // mood matches by name (-1: appended), and the program's theme each
+    // file theme matches (-1: a new theme).
+    std::vector<int> matchedMoods;
+    std::vector<int> matchedThemes;
+    int newMoods = 0;
+    int newThemes = 0;
+    // The theme table's size after the merge: rows for the table's themes
+    // ("All Moods" at least) and the new ones, columns for every mood and
+    // for the largest new theme.
+    int themeRows = 0;
+    int themeColumns = 0;
+
     int target(int fileMood) const { return map.at(static_cast<size_t>(fileMood)); }
     int moods() const { return static_cast<int>(file.moods.size()); }
 
+    // Matches names, then judges the room the themes take: every theme has
+    // room for every mood, so a file's new moods widen every theme of the
+    // table and each new theme is a row as wide. Why the file cannot be
+    // merged, or empty.
+    QString plan()
+    {
+        const NameIndex moodNames(table.Name, table.NumMoods);
+        for (const ImportFile::FileMood& fm : file.moods)
+            matchedMoods.push_back(moodNames.find(fm.name));
+        newMoods = static_cast<int>(std::count(matchedMoods.cbegin(), matchedMoods.cend(), -1));
+        qsizetype largestNewTheme = 0;
+        if (file.themeCount > 0) {
+            const NameIndex themeNames(table.ThemeName, table.NumThemes);
+            for (const ImportFile::FileTheme& ft : file.themes) {
+                matchedThemes.push_back(themeNames.find(ft.name));
+                if (matchedThemes.back() < 0) {
+                    ++newThemes;
+                    largestNewTheme = std::max(largestNewTheme, static_cast<qsizetype>(ft.members.size()));
+                }
+            }
+        }
+        const long long moodsAfter = static_cast<long long>(table.NumMoods) + newMoods;
+        themeRows = std::max({ table.ThemeRef.rows(), table.NumThemes + newThemes, 1 });
+        themeColumns = static_cast<int>(std::max(
+            { static_cast<long long>(table.ThemeRef.cols()), moodsAfter + 1, largestNewTheme + 1LL }));
+        const long long after = static_cast<long long>(themeRows) * themeColumns;
+        const long long now = static_cast<long long>(table.ThemeRef.rows()) * table.ThemeRef.cols();
+        if (CountBudget(file.fileBytes).take(after - now, sizeof(int)))
+            return {};
+        return QStringLiteral(
+            "its %1 new moods and %2 new themes would make the themes of %3 moods take %4 MB")
+            .arg(newMoods)
+            .arg(newThemes)
+            .arg(moodsAfter)
+            .arg(after * static_cast<long long>(sizeof(int)) / (1024 * 1024));
+    }
+
     void mergeMoods()
     {
-        const QStringList lowerNames = GlobalMethods::copyStringLC(table.Name);
         const int known = table.NumMoods;
         result.firstAppended = known;
         // The table grows once for all the moods appended (one by one it
         // would copy the whole table for each).
-        std::vector<int> matched;
-        for (const ImportFile::FileMood& fm : file.moods)
-            matched.push_back(findName(lowerNames, known, fm.name));
-        const auto newMoods = std::count(matched.cbegin(), matched.cend(), -1);
         if (newMoods > 0)
-            Mood::resizeTable(table, known + static_cast<int>(newMoods));
+            Mood::resizeTable(table, known + newMoods);
+        map.reserve(file.moods.size());
+        appendedMood.reserve(file.moods.size());
         for (size_t f = 0; f < file.moods.size(); ++f) {
             const ImportFile::FileMood& fm = file.moods[f];
-            int m = matched[f];
+            int m = matchedMoods[f];
             const bool appended = m < 0;
             if (appended) {
                 m = table.NumMoods;
@@ -376,27 +489,27 @@ struct Merger {
                 table.SetTemp(m, j) = *taken;
             }
         }
-        makeThemeRoom(table, table.NumThemes, 0);
     }
 
     void mergeThemes()
     {
+        // Sized once, and only when it must grow.
+        if (themeRows > table.ThemeRef.rows() || themeColumns > table.ThemeRef.cols())
+            table.ThemeRef.redim(themeRows, themeColumns);
+        ThemeAdder themes(table);
         if (file.themeCount > 0) {
             for (int f : file.allMoodsMembers)
                 if (appendedMood.at(static_cast<size_t>(f)))
-                    addToTheme(table, target(f), 0);
-            const QStringList lowerNames = GlobalMethods::copyStringLC(table.ThemeName);
-            const int known = table.NumThemes;
-            for (const ImportFile::FileTheme& ft : file.themes) {
-                const int t = findName(lowerNames, known, ft.name);
-                if (t >= 0) {
+                    themes.add(target(f), 0);
+            for (size_t i = 0; i < file.themes.size(); ++i) {
+                const ImportFile::FileTheme& ft = file.themes[i];
+                if (const int t = matchedThemes.at(i); t >= 0) {
                     for (int f : ft.members)
-                        addToTheme(table, target(f), t);
+                        themes.add(target(f), t);
                     continue;
                 }
                 const int added = table.NumThemes;
                 const int count = static_cast<int>(ft.members.size());
-                makeThemeRoom(table, added + 1, count);
                 table.NumThemes = added + 1;
                 while (table.ThemeName.size() < table.NumThemes)
                     table.ThemeName.append(QString());
@@ -408,25 +521,27 @@ struct Merger {
         }
         // "All Moods" lists every mood, whatever the file's own theme 0 said.
         for (int m = result.firstAppended; m < result.firstAppended + result.appended; ++m)
-            addToTheme(table, m, 0);
+            themes.add(m, 0);
     }
 
-    // The file's references in column to `from` become references to `to`:
-    // negative first, so a later item whose number is `to` does not take them.
-    void renumber(int column, int from, int to)
+    // The file's references in column become references to the merged
+    // lists: targets[v] for the file's item v. Each mood the file set is
+    // renumbered once, from what it held before (a mood the file names twice
+    // too), so no item is taken for another whose number it now has. A
+    // reference to none of the file's items keeps its number, made positive
+    // in the values (not in the as-loaded copy), as the import always did.
+    void renumber(int column, const std::vector<int>& targets)
     {
-        for (int f = 0; f < moods(); ++f) {
-            const int m = target(f);
-            if (table.Set(m, column) == from) {
-                table.Set(m, column) = -to;
+        for (const int m : std::set<int>(map.cbegin(), map.cend())) {
+            const double v = table.Set(m, column);
+            if (v >= 0 && v < static_cast<double>(targets.size()) && v == std::floor(v)) {
+                const int to = targets[static_cast<size_t>(v)];
+                table.Set(m, column) = to;
                 table.SetTemp(m, column) = to;
+            } else {
+                table.Set(m, column) = std::abs(v);
             }
         }
-    }
-    void settleReferences(int column)
-    {
-        for (int f = 0; f < moods(); ++f)
-            table.Set(target(f), column) = std::abs(table.Set(target(f), column));
     }
 
     void mergeChannelVolumes()
@@ -438,26 +553,31 @@ struct Merger {
 
     void mergeScales()
     {
-        const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::ScaleName);
-        const int known = MoodTables::NumScales;
-        for (int s = 0; s < static_cast<int>(file.scales.size()); ++s) {
-            const ImportFile::FileScale& fs = file.scales.at(static_cast<size_t>(s));
-            int t = findName(lowerNames, known, fs.name);
+        const NameIndex names(Mood::ScaleName, MoodTables::NumScales);
+        std::vector<int> targets;
+        for (const ImportFile::FileScale& fs : file.scales)
+            targets.push_back(names.find(fs.name));
+        // The scale table grows once for all the new scales.
+        const int added = static_cast<int>(std::count(targets.cbegin(), targets.cend(), -1));
+        if (added > 0)
+            Mood::ScaleNotes.redim(
+                std::max(Mood::ScaleNotes.rows(), MoodTables::NumScales + added), Mood::kMaxScaleNotes + 1);
+        for (size_t s = 0; s < file.scales.size(); ++s) {
+            const ImportFile::FileScale& fs = file.scales[s];
+            int& t = targets[s];
             if (t < 0) {
                 t = MoodTables::NumScales;
                 MoodTables::NumScales = t + 1;
                 while (Mood::ScaleName.size() < MoodTables::NumScales)
                     Mood::ScaleName.append(QString());
                 Mood::ScaleName[t] = fs.name;
-                Mood::ScaleNotes.redim(std::max(Mood::ScaleNotes.rows(), MoodTables::NumScales), Mood::kMaxScaleNotes + 1);
             }
             const int count = static_cast<int>(fs.notes.size());
             Mood::ScaleNotes(t, 0) = count;
-            renumber(Scale, s, t);
             for (int k = 0; k < count; ++k)
                 Mood::ScaleNotes(t, k + 1) = fs.notes.at(static_cast<size_t>(k));
         }
-        settleReferences(Scale);
+        renumber(Scale, targets);
     }
 
     void mergeMeansAndSoundfiles()
@@ -484,14 +604,17 @@ struct Merger {
     {
         const auto identity = [](const QString& entry) { return entry.mid(Mood::kSoundfileSettings).toLower(); };
         QStringList entries = present.isEmpty() ? QStringList() : present.split(GlobalMethods::FileSeparator);
-        QStringList names;
+        QSet<QString> names;
         for (const QString& entry : entries)
-            names << identity(entry);
+            names.insert(identity(entry));
         for (const QString& entry : incoming.split(GlobalMethods::FileSeparator)) {
-            if (entry.isEmpty() || names.contains(identity(entry)))
+            if (entry.isEmpty())
+                continue;
+            const QString name = identity(entry);
+            if (names.contains(name))
                 continue;
             entries << entry;
-            names << identity(entry);
+            names.insert(name);
         }
         return entries.join(GlobalMethods::FileSeparator);
     }
@@ -503,18 +626,16 @@ struct Merger {
         const int rows = static_cast<int>(file.schedule.size());
         if (rows == 0)
             return;
+        // The moods the schedule held before the import, looked up per row.
+        std::set<int> scheduled;
+        for (int r = 0; r < before; ++r)
+            scheduled.insert(ReadInteger(CellText(schedule(r, 0))));
         const int columns = std::max(schedule.cols(), file.scheduleLastColumn + 1);
         schedule.redim(before + rows, columns);
-        const auto scheduled = [&](int mood) {
-            for (int r = 0; r < before; ++r)
-                if (ReadInteger(CellText(schedule(r, 0))) == mood)
-                    return true;
-            return false;
-        };
         int next = before;
         for (const ImportFile::ScheduleRow& row : file.schedule) {
             const int mood = target(row.mood);
-            if (!appendedMood.at(static_cast<size_t>(row.mood)) && scheduled(mood))
+            if (!appendedMood.at(static_cast<size_t>(row.mood)) && scheduled.count(mood) > 0)
                 continue;
             schedule(next, 0) = mood;
             for (int k = 0; k < static_cast<int>(row.cells.size()); ++k)
@@ -527,12 +648,10 @@ struct Merger {
 
     void mergePatterns()
     {
-        const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::notePatternName);
-        const int known = static_cast<int>(Mood::notePattern.size());
-        const bool old = file.olderThan(OldMoodFiles::kPerInstrumentPatternsVersion);
-        for (int p = 0; p < static_cast<int>(file.patterns.size()); ++p) {
-            const ImportFile::FilePattern& fp = file.patterns.at(static_cast<size_t>(p));
-            int t = findName(lowerNames, known, fp.name);
+        const NameIndex names(Mood::notePatternName, static_cast<int>(Mood::notePattern.size()));
+        std::vector<int> targets;
+        for (const ImportFile::FilePattern& fp : file.patterns) {
+            int t = names.find(fp.name);
             if (t < 0) {
                 t = static_cast<int>(Mood::notePattern.size());
                 Mood::notePattern.append(fp.pattern);
@@ -542,19 +661,14 @@ struct Merger {
             } else {
                 Mood::notePattern[t] = fp.pattern;
             }
-            if (old) {
-                renumber(OldNotePattern, p, t);
-            } else {
-                for (int i = 0; i < 3; ++i)
-                    renumber(NotePattern + i, p, t);
-            }
+            targets.push_back(t);
         }
-        if (old) {
-            settleReferences(OldNotePattern);
+        if (file.olderThan(OldMoodFiles::kPerInstrumentPatternsVersion)) {
+            renumber(OldNotePattern, targets);
             convertFileMoods(RowConversion::SharedNotePattern);
         } else {
             for (int i = 0; i < 3; ++i)
-                settleReferences(NotePattern + i);
+                renumber(NotePattern + i, targets);
         }
     }
 
@@ -576,12 +690,13 @@ struct Merger {
 
 } // namespace
 
-ParseOutcome Parse(const QByteArray& contents)
+ParseOutcome Parse(const QByteArray& contents, const std::function<bool()>& cancelled)
 {
     ParseOutcome outcome;
     try {
-        Cursor in(contents);
+        Cursor in(contents, cancelled);
         ImportFile file;
+        file.fileBytes = contents.size();
         readBlock0(in, file);
         if (file.missingMarker == 0)
             readLaterBlocks(in, file);
@@ -590,6 +705,9 @@ ParseOutcome Parse(const QByteArray& contents)
     } catch (const Refused& refused) {
         outcome.error = refused.why;
         outcome.foreign = refused.foreign;
+    } catch (const Stopped&) {
+        outcome.error = QStringLiteral("its reading was stopped");
+        outcome.stopped = true;
     }
     return outcome;
 }
@@ -681,7 +799,10 @@ void mergeBlocks(Merger& merger)
 MergeResult Merge(const ImportFile& file)
 {
     Mood::TableValues merged = Mood::tableValues();
-    Merger merger { file, merged, {}, {}, {} };
+    Merger merger(file, merged);
+    merger.result.refused = merger.plan();
+    if (!merger.result.refused.isEmpty())
+        return merger.result;
     mergeBlocks(merger);
     // Every mood the file set passes the reader's range check.
     for (const int m : std::set<int>(merger.map.cbegin(), merger.map.cend()))
@@ -690,38 +811,65 @@ MergeResult Merge(const ImportFile& file)
     return merger.result;
 }
 
-bool AddAMoodFile(MoodEngine& engine, const QString& path)
+PreparedFile Prepare(const QString& path, const std::function<bool()>& cancelled)
+{
+    PreparedFile prepared;
+    prepared.path = path;
+    if (!QFileInfo::exists(path)) {
+        prepared.missing = true;
+        return prepared;
+    }
+    const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
+    ParseOutcome parsed = read.ok() ? Parse(read.contents, cancelled) : ParseOutcome {};
+    prepared.stopped = parsed.stopped;
+    prepared.refusal = RefusalReason(read, parsed);
+    if (prepared.refusal.isEmpty())
+        prepared.file = std::move(parsed.file);
+    return prepared;
+}
+
+bool AddPrepared(MoodEngine& engine, const PreparedFile& prepared)
 {
     return ErrorReporter::Guarded([&] {
-        const QFileInfo info(path);
-        if (!info.exists()) {
+        // A stopped reading was not asked for by the user: nothing to tell.
+        if (prepared.stopped)
+            return false;
+        const QString& path = prepared.path;
+        const QString name = QFileInfo(path).fileName();
+        if (prepared.missing) {
             MoodFileNotices::hook.tell({ QStringLiteral("File not found..."), QString(), QString(), Notice::Icon::None });
             return false;
         }
         const auto refuse = [&](const QString& why) {
             Mood::hooks().alert();
-            MoodFileNotices::hook.tell({ QStringLiteral("The mood file \"%1\" can't be added.").arg(info.fileName()),
-                QStringLiteral("%1: %2. No moods were changed.").arg(GlobalMethods::DisplayPath(path), why) });
+            MoodFileNotices::hook.tell({ QStringLiteral("The mood file \"%1\" can't be added.").arg(name),
+                QStringLiteral("%1: %2. No moods were changed.")
+                    .arg(GlobalMethods::DisplayPath(path), why) });
             return false;
         };
-        const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
-        const MoodImport::ParseOutcome parsed
-            = read.ok() ? MoodImport::Parse(read.contents) : ParseOutcome {};
-        if (const QString why = RefusalReason(read, parsed); !why.isEmpty())
-            return refuse(why);
-        const MoodImport::MergeResult merged = MoodImport::Merge(*parsed.file);
+        if (!prepared.file)
+            return refuse(prepared.refusal);
+        const MergeResult merged = Merge(*prepared.file);
+        if (!merged.refused.isEmpty())
+            return refuse(merged.refused);
         if (merged.restartPlayingMood)
             engine.soundfiles.resetMoodPlaying = true;
         if (merged.limitedValues > 0) {
             MoodFileNotices::hook.tell(
-                { QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(info.fileName()),
+                { QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(name),
                     QStringLiteral("%1: %2 brought within its range; the moods were added.")
                         .arg(GlobalMethods::DisplayPath(path),
-                            merged.limitedValues == 1 ? QStringLiteral("1 value was")
-                                                      : QStringLiteral("%1 values were").arg(merged.limitedValues)) });
+                            merged.limitedValues == 1
+                                ? QStringLiteral("1 value was")
+                                : QStringLiteral("%1 values were").arg(merged.limitedValues)) });
         }
         return true;
     });
+}
+
+bool AddAMoodFile(MoodEngine& engine, const QString& path)
+{
+    return ErrorReporter::Guarded([&] { return AddPrepared(engine, Prepare(path)); });
 }
 
 } // namespace MoodImport

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,12 @@
 // mood file only the note-length and volumes-change-all switches are taken.
 //
 // The file is read whole and checked before anything is merged, so a damaged
-// or hostile file (references outside its own lists, counts beyond its lines,
-// a scale of more than 37 notes) changes nothing. Main thread only.
+// or hostile file (references outside its own lists, counts beyond its lines
+// or beyond what its bytes can hold, a scale of more than 37 notes) changes
+// nothing. Reading and checking cost time and memory in proportion to the
+// file, merging in proportion to the file and the table; neither walks a
+// list once for each of its items. Reading and checking (Parse, Prepare) run
+// on any thread; the rest on the main thread only.
 class MoodEngine;
 
 namespace MoodImport {
@@ -28,6 +33,7 @@ namespace MoodImport {
 // One mood file as the import needs it: what it read of every block, and
 // where the file stopped. Indices into moods are the file's own.
 struct ImportFile {
+    qsizetype fileBytes = 0; // what the merge judges the room it takes against
     float version = 0; // line 1 in single precision, as the Mac versions compared it
     int parameterLines = 0; // c: parameter lines per mood
 
@@ -84,13 +90,17 @@ struct ParseOutcome {
     std::optional<ImportFile> file;
     QString error; // why the file was refused, when it was
     bool foreign = false; // refused: it does not begin as a mood file does
+    bool stopped = false; // not read to its end: cancelled said so
 };
 
 // Reads a mood file's text. Refused: no version line, no moods, a count the
-// lines left cannot hold, a reference outside the file's own moods, a scale
-// of more than 37 notes, or a file that ends inside a block. A file that ends
-// where a marker is due is an older file and is taken.
-ParseOutcome Parse(const QByteArray& contents);
+// lines left cannot hold or that names more than the file's bytes can
+// (MoodFileValues::CountBudget), a reference outside the file's own moods, a
+// scale of more than 37 notes, or a file that ends inside a block. A file
+// that ends where a marker is due is an older file and is taken. cancelled,
+// when given, is asked every few thousand lines; when it says so the parse
+// stops there (stopped). Any thread.
+ParseOutcome Parse(const QByteArray& contents, const std::function<bool()>& cancelled = {});
 
 // Why a mood file is refused, in words that follow its name in a message:
 // why it could not be read (read), "it is empty", "it is not a GlimWaver
@@ -99,6 +109,9 @@ ParseOutcome Parse(const QByteArray& contents);
 QString RefusalReason(const SafeFiles::ReadOutcome& read, const ParseOutcome& parsed);
 
 struct MergeResult {
+    // Why nothing was merged: the themes, each with room for every mood,
+    // would take more than the file can account for over this table.
+    QString refused;
     int firstAppended = 0; // NumMoods before the merge
     int appended = 0; // moods appended, from firstAppended on
     // The playing mood's values were replaced, or the legacy columns rebuilt:
@@ -112,13 +125,31 @@ struct MergeResult {
 // Merges a checked file into the mood table, the themes, scales, note
 // patterns, soundfile lists and the schedule. The mood table is merged into
 // a copy of the installed one, handed to the table's owner
-// (Mood::tableOwner().replaceTable) at the end. Saves nothing, shows nothing.
+// (Mood::tableOwner().replaceTable) at the end. Saves nothing, shows nothing;
+// refused (MergeResult::refused), it changes nothing.
 MergeResult Merge(const ImportFile& file);
+
+// A mood file read and checked for adding, before anything changes: the
+// first half of AddAMoodFile, which takes the time a large file takes.
+struct PreparedFile {
+    QString path;
+    bool missing = false;
+    bool stopped = false; // the reading was stopped (Parse's cancelled)
+    QString refusal; // why it is refused, as RefusalReason says it
+    std::optional<ImportFile> file; // when taken
+};
+// Any thread; cancelled as for Parse.
+PreparedFile Prepare(const QString& path, const std::function<bool()>& cancelled = {});
+// The second half: the messages and the merge, as AddAMoodFile gives them;
+// a stopped reading merges nothing and tells nothing.
+bool AddPrepared(MoodEngine& engine, const PreparedFile& prepared);
 
 // Imports the mood file at path into the table (MoodImport), setting the
 // engine's soundfiles.resetMoodPlaying when the playing mood must start again. A
 // missing file gives the message "File not found..."; a file that cannot be
-// read or is refused gives a message naming it, and nothing changes. Values
+// read or is refused (by Parse, or by Merge for the room its themes would
+// take) gives a message naming it, and nothing changes. Prepare, then
+// AddPrepared, on the calling thread. Values
 // out of range are brought within it as the reader does, with one message
 // naming the file. True when the file was merged. Failures go to the error handler (false).
 bool AddAMoodFile(MoodEngine& engine, const QString& path);

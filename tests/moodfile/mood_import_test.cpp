@@ -589,6 +589,20 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
         { "no version line", [](MoodFileText& f) { f.version = QStringLiteral("GlimWaver"); }, nullptr },
         { "cut inside the soundfile lists", nullptr,
             [](QByteArray text) { return text.left(text.indexOf("FluidR3 GM") + 30); } },
+        // Every theme has room for every mood: many new moods and many new
+        // themes, a few lines each, would take many times what the file holds.
+        { "themes wider than the file can hold",
+            [](MoodFileText& f) {
+                f.parameterLines = 0;
+                f.moods.clear();
+                for (int m = 0; m < 20'000; ++m)
+                    f.moods.emplace_back(QStringLiteral("Mood %1").arg(m));
+                f.themes = { { QStringLiteral("All Moods"), {} } };
+                for (int t = 0; t < 1'000; ++t)
+                    f.themes.push_back({ QStringLiteral("Theme %1").arg(t), {} });
+                f.lastMarker = 0;
+            },
+            nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -612,6 +626,24 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Bad Moods.glwv\""))) << qPrintable(messages[0]);
     }
+}
+
+// A reading asked to stop (the program is quitting) stops where it is:
+// nothing of the file is merged, and nothing is told.
+TEST_F(MoodImportTest, AReadingStoppedMidwayMergesNothing)
+{
+    MoodFileText file;
+    for (int m = 0; m < 400; ++m)
+        file.moods.emplace_back(QStringLiteral("Mood %1").arg(m));
+    const QString path = writeFile(QStringLiteral("Long.glwv"), file.text());
+    int asked = 0;
+    const MoodImport::PreparedFile prepared = MoodImport::Prepare(path, [&] { return ++asked > 1; });
+    EXPECT_TRUE(prepared.stopped);
+    EXPECT_FALSE(prepared.file.has_value());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(MoodImport::AddPrepared(engine, prepared));
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(MoodImportTest, AMissingFileSaysSo)
