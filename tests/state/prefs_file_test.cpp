@@ -500,6 +500,40 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
     EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 70); // G0 stays read
 }
 
+// A scheme table of more rows than the table holds, or of more cells than a
+// scheme has, only comes from a damaged file: what lies beyond is read past,
+// unkept, and the lines after the table are read in step.
+TEST_F(PrefsFileTest, ASchemeTableBeyondTheMostIsReadPastInStep)
+{
+    prepareForRead(3);
+    ASSERT_TRUE(read(completeFile()).complete);
+    const int fadeDown = engine().play.fadeDnMoodVolTime;
+    const int fontSize = WinSchemes::globalFontSize;
+
+    SetUp();
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    const qsizetype rowBound = lineOf(lines, 14, 4);
+    const int stored = lines.at(rowBound).toInt() + 1;
+    constexpr int kRows = WinSchemes::kMostSchemes + 5;
+    lines[rowBound] = QString::number(kRows - 1);
+    QStringList extra;
+    for (int r = stored; r < kRows; ++r)
+        extra += { QStringLiteral("extra %1").arg(r), "#010203", "#040506", "#070809", "#0A0B0C" };
+    const qsizetype after = rowBound + 2 + qsizetype(stored) * (WinSchemes::kLastColumn + 1);
+    lines = lines.mid(0, after) + extra + lines.mid(after);
+
+    const PrefsFileLayout::ReadResult result = read(lines);
+    EXPECT_TRUE(result.complete);
+    EXPECT_GT(result.limitedValues, 0);
+    EXPECT_EQ(WinSchemes::Colors.rows(), WinSchemes::kMostSchemes);
+    EXPECT_EQ(WinSchemes::Colors.cols(), WinSchemes::kLastColumn + 1);
+    EXPECT_EQ(WinSchemes::CellText(WinSchemes::Colors(WinSchemes::kMostSchemes - 1, 0)),
+        QStringLiteral("extra %1").arg(WinSchemes::kMostSchemes - 1));
+    EXPECT_EQ(engine().play.fadeDnMoodVolTime, fadeDown);
+    EXPECT_EQ(WinSchemes::globalFontSize, fontSize);
+}
+
 TEST_F(PrefsFileTest, VersionOneFiles)
 {
     engine().moodTimer.MoodTimeCount = 55;
