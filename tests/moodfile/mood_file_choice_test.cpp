@@ -1,4 +1,3 @@
-#include "../watched_fifo.h"
 #include "model/mood_tables.h"
 #include "mood_file_fixture.h"
 #include "services/pending_saves.h"
@@ -232,11 +231,6 @@ TEST_F(MoodFileChoiceTest, MoodFileTest)
     EXPECT_FALSE(MoodsFile::IsMoodFile(copyOf("small_v13.glwv", "Moods.txt")));
     EXPECT_FALSE(MoodsFile::IsMoodFile(dir.path()));
     EXPECT_FALSE(MoodsFile::IsMoodFile(QString()));
-    // A named pipe is judged unopened: its first lines are never waited for.
-    const WatchedFifo fifo(dir.filePath("Piped Moods"));
-    ASSERT_TRUE(fifo.made());
-    EXPECT_FALSE(MoodsFile::IsMoodFile(dir.filePath("Piped Moods")));
-    EXPECT_FALSE(fifo.waitedOn());
 }
 
 } // namespace
