@@ -6,9 +6,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,16 +382,21 @@ ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 li
     ReadOutcome read = ReadWholeFile(path, limit);
     if (!read.ok())
         return read;
-    // A fresh name each time: QSettings keeps what it read of a file by its name.
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/glimwaver-settings-XXXXXX"));
-    if (!copy.open() || copy.write(read.contents) != read.contents.size() || !copy.flush()) {
+    // QSettings reads only by name, and these files may hold a password
+    // (the error report's mail account): it is given the checked bytes in a
+    // file that lives in memory alone, never a copy on disk. Each has a name
+    // of its own while it is open.
+    const int memory = ::memfd_create("glimwaver-settings", MFD_CLOEXEC);
+    if (memory < 0 || !writeAll(memory, read.contents.constData(), read.contents.size())) {
         read.status = ReadOutcome::Status::Unreadable;
-        read.reason = copy.errorString();
+        read.reason = errnoText(errno);
     } else {
-        const QSettings settings(copy.fileName(), QSettings::IniFormat);
+        const QSettings settings(QStringLiteral("/proc/self/fd/%1").arg(memory), QSettings::IniFormat);
         for (const QString& key : settings.allKeys())
             values.insert(key, settings.value(key));
     }
+    if (memory >= 0)
+        ::close(memory);
     read.contents.clear();
     return read;
 }

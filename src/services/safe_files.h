@@ -153,9 +153,9 @@ ReadOutcome ReadFileStart(const QString& path, qint64 bytes, qint64 limit = kLar
 inline constexpr qint64 kLargestSettingsFile = 64 * 1024;
 // The values of a settings file in QSettings' INI form, by "group/key", read
 // through OpenChecked's checks (at most limit bytes). QSettings opens a file
-// by its name itself, which would wait on a FIFO of that name, so it reads a
-// private copy of the checked bytes (this account's only, removed at once),
-// never the path. A missing file reads as no values.
+// by its name itself, which would wait on a FIFO of that name, so it reads
+// the checked bytes from a file in memory (memfd), never the path, and no
+// copy of them is written anywhere. A missing file reads as no values.
 ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 limit = kLargestSettingsFile);
 
 // What became of a copy.

@@ -258,17 +258,30 @@ TEST_F(SafeFilesTest, ACopyIsOfACheckedFileAndNeverOverAnother)
     EXPECT_FALSE(fifo.waitedOn());
 }
 
-// QSettings reads a private copy of the checked bytes, with its own rules
-// of quotes and lists; a named pipe of that name is never waited on.
+// QSettings reads the checked bytes, with its own rules of quotes and lists,
+// each file afresh and none of it written anywhere else (the mail account's
+// password is one of them); a named pipe of that name is never waited on.
 TEST_F(SafeFilesTest, SettingsAreReadFromTheCheckedBytes)
 {
     const QString conf = temp.filePath("update.conf");
     writeBytes(conf, "[update]\nserver=https://example.org/gw/\n[smtp]\npassword=\"a,b;c\"\nto=a, b\n");
     QVariantMap values;
-    ASSERT_TRUE(ReadSettingsFile(conf, values).ok());
+    // Nowhere to write a copy: the bytes are read all the same.
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.filePath("no such folder")));
+    const bool read = ReadSettingsFile(conf, values).ok();
+    qputenv("TMPDIR", tmpdir);
+    ASSERT_TRUE(read);
     EXPECT_EQ(values.value("update/server").toString(), "https://example.org/gw/");
     EXPECT_EQ(values.value("smtp/password").toString(), "a,b;c");
     EXPECT_EQ(values.value("smtp/to").toStringList(), QStringList({ "a", "b" }));
+
+    // The same size, read again at once: the second file's own values.
+    const QString other = temp.filePath("other.conf");
+    writeBytes(other, "[update]\nserver=https://example.org/gx/\n[smtp]\npassword=\"a,b;d\"\nto=a, c\n");
+    ASSERT_TRUE(ReadSettingsFile(other, values).ok());
+    EXPECT_EQ(values.value("update/server").toString(), "https://example.org/gx/");
+    EXPECT_EQ(values.value("smtp/password").toString(), "a,b;d");
 
     const WatchedFifo fifo(temp.filePath("piped.conf"));
     ASSERT_TRUE(fifo.made());
