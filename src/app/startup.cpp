@@ -43,19 +43,31 @@ QString child(const QString& folder, const QString& name)
 }
 
 // Every item of the earlier folder into the new one, as it stands: a link is
-// copied as a link, never followed. An existing item is kept, a failure is
-// passed over.
-void copyItems(const QString& from, const QString& to)
+// copied as a link, never followed; a file only when it is a regular file
+// within the size of the largest soundfile taken in (limit; the user's own
+// limit is the folder scan's to apply). An existing item is kept, a
+// failed copy is passed over; what is not copied for what it is (a FIFO, a
+// device, far too large) stays where it is, and the user is told.
+void copyItems(const QString& from, const QString& to, qint64 limit)
 {
     const QFileInfoList items = QDir(from).entryInfoList(
         QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList refused;
     for (const QFileInfo& item : items) {
         const QString target = child(to, item.fileName());
-        if (item.isSymLink())
+        if (item.isSymLink()) {
             QFile::link(item.symLinkTarget(), target);
-        else
-            QFile::copy(item.absoluteFilePath(), target);
+            continue;
+        }
+        const SafeFiles::CopyOutcome copied = SafeFiles::CopyFile(
+            item.absoluteFilePath(), target, { .limit = limit, .links = SafeFiles::Links::Refuse });
+        if (copied.status == SafeFiles::CopyOutcome::Status::Refused)
+            refused << SafeFiles::RefusedEntry(item.absoluteFilePath(), copied.reason);
     }
+    if (!refused.isEmpty())
+        SafeFiles::TellOfRefusedFiles(
+            QStringLiteral("GlimWaver did not copy these files of the earlier soundfiles folder."), refused,
+            QStringLiteral("The new soundfiles folder holds the others."));
 }
 
 // A kill between a save's placing of its temporary file and the rename
@@ -107,7 +119,7 @@ void SetupSoundfilesFolder(MoodEngine& engine)
         }
         // No earlier folder at all leaves the new one empty, without a message.
         if (!earlier.isEmpty() && QFileInfo(earlier).isDir())
-            copyItems(earlier, folder);
+            copyItems(earlier, folder, MoodSound::kLargestImportedSoundfile);
         engine.soundfiles.GlimWaverSoundfilesPath.refresh();
     });
 }

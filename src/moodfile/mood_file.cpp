@@ -42,10 +42,10 @@ constexpr qint64 kSniffBytes = 256;
 // parameter count.
 bool beginsLikeMoodFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const SafeFiles::ReadOutcome start = SafeFiles::ReadFileStart(path, kSniffBytes);
+    if (!start.ok())
         return false;
-    const QString head = QString::fromUtf8(file.read(kSniffBytes));
+    const QString head = QString::fromUtf8(start.contents);
     const QStringList lines = head.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (lines.size() < 4) // three lines and what follows the third
         return false;

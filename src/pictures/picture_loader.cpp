@@ -2,6 +2,7 @@
 
 #include "pictures/picture_extent.h"
 #include "services/file_helpers.h"
+#include "services/safe_files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -28,8 +29,7 @@ enum class Fault { None, Missing, Unreadable, NoReader, TooLarge, Damaged };
 // file's name alone.
 bool knownFormat(const QByteArray& format)
 {
-    static const QList<QByteArray> formats { "jpeg", "png", "bmp", "gif", "tiff" };
-    return formats.contains(format);
+    return Pictures::IsShownFormat(format);
 }
 
 // The TIFF decoder (libtiff, under Qt's plugin) writes its warnings and
@@ -68,6 +68,7 @@ enum class Depth {
 
 // A picture file opened and checked, ready to decode.
 struct Checked {
+    SafeFiles::CheckedFile opened; // the file's descriptor, which file reads
     QFile file;
     QByteArray held; // the file's bytes, when read whole
     QBuffer heldBytes; // over held
@@ -83,7 +84,6 @@ struct Checked {
 
     // wanted: the format the file must be in ("PNG"), or null for any we read.
     Checked(const QString& path, const char* wanted, Depth depth = Depth::Walked)
-        : file(path)
     {
         // Whatever a crafted file makes the checks allocate refuses that
         // file alone, as in decoding it.
@@ -123,11 +123,17 @@ private:
     {
         const QFileInfo info(path);
         const QByteArray wantedFormat = QByteArray(wanted).toLower();
-        if (path.isEmpty() || !info.exists())
+        if (path.isEmpty() || !info.exists()) {
             fault = Fault::Missing;
-        // Regular files only: a FIFO or a device under a picture's name never blocks.
-        else if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-            fault = Fault::Unreadable;
+            return;
+        }
+        // Regular files only, checked on the descriptor that is read: a FIFO
+        // or a device under a picture's name is never opened.
+        opened = SafeFiles::OpenChecked(path, { .limit = SafeFiles::kNoSizeLimit });
+        if (!opened.ok()
+            || !file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            fault = opened.status() == SafeFiles::ReadOutcome::Status::Missing ? Fault::Missing
+                                                                               : Fault::Unreadable;
         else if (wanted != nullptr && !QImageReader::supportedImageFormats().contains(wantedFormat))
             fault = Fault::NoReader;
         else if (file.size() > kMaxBytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/pictures.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -26,6 +28,8 @@ namespace PictureLoader {
 inline constexpr qint64 kMaxPixels = 100'000'000;
 inline constexpr int kMaxSide = 32767;
 inline constexpr qint64 kMaxBytes = kMaxPixels * 4 + 16 * 1024 * 1024;
+static_assert(
+    kMaxBytes == Pictures::kLargestPictureFile, "the layers below judge picture files by the same limit");
 
 // The picture at path, scaled down on reading (keeping its proportions) so
 // that it is no larger than fitInto when that is given; a null image when it

@@ -19,8 +19,6 @@ namespace SceneSupport {
 namespace {
 
 constexpr int kDefaultDisplayTime = 60;
-// A real data file is a few kilobytes; anything far larger is not ours.
-constexpr qint64 kLargestDataFile = 16LL * 1024 * 1024;
 
 // The value of a line's leading decimal number; 0 when it has none.
 int leadingNumber(QByteArrayView line)
@@ -97,12 +95,14 @@ void bringPicNumIntoStore()
 // that is not there, and the user is told once. Titles, times and marks
 // beyond the pictures counted in the folder go; the current picture is
 // brought among them.
-// The notice naming the pictures the data file named and the folder lacks.
-std::optional<Notice> dropMissingPictures()
+// The notice naming the pictures the data file (namedInFile titles) or the
+// preferences named and the folder lacks.
+std::optional<Notice> dropMissingPictures(int namedInFile)
 {
     const int count = std::max(Pictures::SceneCount, 0);
     const int titles = std::max(int(Pictures::SceneTitle.size()) - 1, 0);
-    const int named = std::max(titles, leadingNumber(Pictures::SceneTitle.value(0).toUtf8()));
+    const int named
+        = std::max({ titles, leadingNumber(Pictures::SceneTitle.value(0).toUtf8()), namedInFile });
     if (Pictures::SceneTitle.isEmpty())
         Pictures::SceneTitle.append(QString());
     if (titles > count)
@@ -166,7 +166,7 @@ QByteArray ComposeSceneData()
     return out;
 }
 
-void ReadSceneData(const QByteArray& contents)
+int ReadSceneData(const QByteArray& contents)
 {
     Lines lines(contents);
     const int count = std::max(Pictures::SceneCount, 0);
@@ -175,9 +175,13 @@ void ReadSceneData(const QByteArray& contents)
     QString countText = CleanTitle(QString::fromUtf8(lines.next()));
     const int titles = std::clamp(leadingNumber(countText.toUtf8()), 0, lines.left());
     QStringList read { countText };
-    for (int n = 1; n <= titles; ++n)
-        read.append(CleanTitle(QString::fromUtf8(lines.next())));
-    if (titles < count) {
+    read.reserve(std::min(titles, count) + 1);
+    for (int n = 1; n <= titles; ++n) {
+        const QByteArrayView title = lines.next();
+        if (n <= count)
+            read.append(CleanTitle(QString::fromUtf8(title)));
+    }
+    if (titles != count) {
         for (int n = titles + 1; n <= count; ++n)
             read.append(QStringLiteral("Scene%1").arg(n));
         countText = QString::number(count);
@@ -201,6 +205,7 @@ void ReadSceneData(const QByteArray& contents)
 
     Pictures::PicNum = picNum;
     bringPicNumIntoStore();
+    return titles;
 }
 
 bool SaveSceneData()
@@ -221,15 +226,16 @@ std::optional<Notice> SetupSceneData()
 {
     const SafeFiles::ReadOutcome file = SceneDataFile.isEmpty()
         ? SafeFiles::ReadOutcome {}
-        : SafeFiles::ReadWholeFile(SceneDataFile, kLargestDataFile);
+        : SafeFiles::ReadWholeFile(SceneDataFile, Pictures::kLargestSceneDataFile);
+    int namedInFile = 0;
     if (file.ok()) {
-        ReadSceneData(file.contents);
+        namedInFile = ReadSceneData(file.contents);
     } else if (file.status != SafeFiles::ReadOutcome::Status::Missing) {
         std::fprintf(stderr, "GlimWaver: the picture data file %s is not read: %s\n",
             qPrintable(SceneDataFile), qPrintable(file.reason));
     }
     // The preferences' current picture stands, within the pictures there are.
-    return dropMissingPictures();
+    return dropMissingPictures(namedInFile);
 }
 
 bool InSceneTimerList(int n, int& position)

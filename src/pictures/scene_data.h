@@ -26,11 +26,14 @@ inline QString SceneDataFile;
 QByteArray ComposeSceneData();
 // Reads the file's bytes into the picture model, reconciled with the picture
 // count already set (counted from the picture files): missing titles become
-// "Scene" + n, missing times 60, times beyond the count are dropped. A short
-// or damaged file reads its missing lines as empty (numbers 0, switches off);
-// counts never exceed the lines that are left; the current picture is
-// brought into 0..count (1 when it names no picture).
-void ReadSceneData(const QByteArray& contents);
+// "Scene" + n, missing times 60; titles and times beyond the count are read
+// past and dropped as they are read, never held (a file may name pictures
+// the folder no longer holds, a damaged one millions), and the title count
+// becomes the count. A short or damaged file reads its missing lines as
+// empty (numbers 0, switches off); counts never exceed the lines that are
+// left; the current picture is brought into 0..count (1 when it names no
+// picture). Gives back how many titles the file named.
+int ReadSceneData(const QByteArray& contents);
 
 // Writes SceneSupport::SceneDataFile through a temporary file and a rename:
 // a failed write keeps the old file and tells the user once. False when

@@ -12,7 +12,6 @@
 
 #include <sndfile.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,8 @@ namespace UnfinishedRecordings {
 namespace {
 
 const QString kNoteName = QStringLiteral("Unfinished Recording");
+// Far more than the note's two lines of Base64.
+constexpr qint64 kNoteBytes = 64 * 1024;
 
 // Whole bytes to a descriptor, however many calls that takes.
 bool writeAll(int fd, const QByteArray& bytes)
@@ -72,10 +73,17 @@ bool isOurLeftover(const QString& temp, const QString& target)
         && st.st_uid == ::geteuid();
 }
 
-// The frames libsndfile reads from the file, or -1 when it does not open.
-long long framesIn(const QString& path, SF_INFO& info)
+// The leftover as it stands, never a link: checked before it is opened.
+SafeFiles::CheckedFile openLeftover(const QString& path, bool forWriting = false)
 {
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    return SafeFiles::OpenChecked(path,
+        { .limit = SafeFiles::kNoSizeLimit, .links = SafeFiles::Links::Refuse, .forWriting = forWriting });
+}
+
+// The frames libsndfile reads from the opened file, or -1 when it holds no sound.
+long long framesIn(const SafeFiles::CheckedFile& opened, SF_INFO& info)
+{
+    SNDFILE* file = sf_open_fd(opened.descriptor(), SFM_READ, &info, SF_FALSE);
     if (file == nullptr)
         return -1;
     std::vector<float> block(4096 * static_cast<size_t>(std::max(info.channels, 1)));
@@ -93,9 +101,10 @@ long long framesIn(const QString& path, SF_INFO& info)
 // it is. The count of whole frames read is written in.
 void completeFlacLength(const QString& path, long long frames)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    const SafeFiles::CheckedFile file = openLeftover(path, true);
+    if (!file.ok())
         return;
+    const int fd = file.descriptor();
     // "fLaC", then the first metadata block's header (type 0, STREAMINFO, 34
     // bytes); its bytes 10 to 17 hold the sample rate (20 bits), the channels
     // (3), the bits per sample (5) and the total samples (36).
@@ -116,18 +125,6 @@ void completeFlacLength(const QString& path, long long frames)
                 ::fdatasync(fd);
         }
     }
-    ::close(fd);
-}
-
-// The recorder's leftover was private while it was written: the kept file
-// takes what the umask gives any new file, as a finished recording does.
-void giveNewFilePermissions(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return;
-    SafeFiles::GiveNewFilePermissions(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -167,23 +164,38 @@ std::vector<Recovered> recover()
     const QString path = notePath();
     if (path.isEmpty())
         return recovered;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Two short lines of the program's own: anything else of that name (a
+    // FIFO, a device, a folder) is left where it is, unread, and told.
+    const SafeFiles::ReadOutcome note = SafeFiles::ReadFileStart(path, kNoteBytes);
+    if (note.status == SafeFiles::ReadOutcome::Status::Missing)
         return recovered;
-    TextFileValues::TextLines lines(file.read(64 * 1024));
-    file.close();
+    if (!note.ok()) {
+        SafeFiles::TellOfRefusedFiles(
+            QStringLiteral("GlimWaver did not read the note of a recording cut short."),
+            { SafeFiles::RefusedEntry(path, note.reason) },
+            QStringLiteral(
+                "No recording is recovered from it; the next recording writes a note of its own."));
+        return recovered;
+    }
+    TextFileValues::TextLines lines(note.contents);
     const QString temp = TextFileValues::ReadReference(lines.take());
     const QString target = TextFileValues::ReadReference(lines.take());
-    if (!temp.isEmpty() && !target.isEmpty() && isOurLeftover(temp, target)) {
+    const SafeFiles::CheckedFile leftover
+        = !temp.isEmpty() && !target.isEmpty() && isOurLeftover(temp, target) ? openLeftover(temp)
+                                                                              : SafeFiles::CheckedFile();
+    if (leftover.ok()) {
         SF_INFO info {};
-        const long long frames = framesIn(temp, info);
+        const long long frames = framesIn(leftover, info);
         if (frames <= 0) {
             // Cut short before any sound: nothing to keep.
             QFile::remove(temp);
         } else {
             if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
                 completeFlacLength(temp, frames);
-            giveNewFilePermissions(temp);
+            // The recorder's leftover was private while it was written: the
+            // kept file takes what the umask gives any new file, as a
+            // finished recording does.
+            SafeFiles::GiveNewFilePermissions(leftover.descriptor());
             const QString kept = MovieRecord::freeNameBeside(target, QStringLiteral("recovered"));
             if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) == 0)
                 recovered.push_back({ kept, target });

@@ -33,7 +33,9 @@ struct Recovered {
 // so on when that name is taken) and is listed; one without any sound is
 // removed. Only a regular file of this account, named as the recorder names
 // its temporary files and in its target's folder, is ever touched. The note
-// goes afterwards, so each leftover is taken in (and told) once.
+// goes afterwards, so each leftover is taken in (and told) once. Anything
+// but a small regular file under the note's name (a FIFO, a device) is never
+// opened: it stays where it is, and the user is told (SafeFiles::TellOfRefusedFiles).
 std::vector<Recovered> recover();
 
 } // namespace UnfinishedRecordings

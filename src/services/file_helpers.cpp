@@ -2,6 +2,7 @@
 
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "services/safe_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,8 +82,7 @@ void importItem(const QFileInfo& item, const QString& destination, bool& soundfi
     }
     if (hooks.IsSoundfileAndSizeOK && hooks.IsSoundfileAndSizeOK(item)) {
         const QString target = QDir(destination).filePath(item.fileName());
-        const QFileInfo existing(target);
-        if (existing.exists() || existing.isSymLink() || QFile::copy(item.absoluteFilePath(), target))
+        if (SafeFiles::CopyFile(item.absoluteFilePath(), target, { .limit = SafeFiles::kNoSizeLimit }).ok())
             soundfileCopied = true;
         else if (failedCopies != nullptr)
             failedCopies->append(item.fileName());
@@ -197,9 +197,7 @@ bool writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, mode
 
 bool unpack(const QString& archivePath, const QString& destination)
 {
-    int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    std::unique_ptr<zip_t, ZipCloser> archive(OpenZipArchive(archivePath));
     if (!archive)
         return false;
     const fs::path root = toPath(destination);
@@ -235,6 +233,19 @@ bool unpack(const QString& archivePath, const QString& destination)
 }
 
 } // namespace
+
+zip_t* OpenZipArchive(const QString& path)
+{
+    SafeFiles::CheckedFile file = SafeFiles::OpenChecked(path, { .limit = SafeFiles::kNoSizeLimit });
+    if (!file.ok())
+        return nullptr;
+    int error = 0;
+    zip_t* archive = zip_fdopen(file.descriptor(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // The archive owns the descriptor once it is open, and closes it.
+    if (archive != nullptr)
+        file.release();
+    return archive;
+}
 
 std::optional<QString> FolderItem2FSRef(const QString& item)
 {

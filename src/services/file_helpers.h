@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+struct zip; // libzip's archive, zip_t
+
 // File and folder helpers (module GlobalMethods). A file or folder is named by
 // its path; the empty text stands for no item. "Reports" below means a
 // failure inside (no item included) goes to ErrorReporter::HandleError and
@@ -98,6 +100,12 @@ inline void ckErr(int /*status*/) { }
 // "__MACOSX" in destination is deleted, whatever happened. True when every
 // entry was unpacked; false for a damaged archive. Reports.
 bool UnZipFile(const QString& archive, const QString& destination);
+
+// The zip archive at path, opened read-only and checked whole (libzip's
+// ZIP_CHECKCONS) on a descriptor SafeFiles::OpenChecked gave, so a FIFO or a
+// device of that name is never opened; nullptr when it does not open. The
+// caller closes it (zip_discard).
+::zip* OpenZipArchive(const QString& path);
 
 // Addresses of the old system's exported data constants do not exist here:
 // always none.

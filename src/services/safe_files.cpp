@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSaveFile>
+#include <QSet>
+#include <QSettings>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace SafeFiles {
 namespace {
@@ -40,6 +43,11 @@ QSet<QString>& toldOfFailure()
     return paths;
 }
 
+QSet<QString>& toldOfRefusal()
+{
+    static QSet<QString> entries;
+    return entries;
+}
 
 QString errnoText(int error)
 {
@@ -161,70 +169,199 @@ WriteOutcome WriteWholeFile(const QString& path, const QByteArray& contents)
 
 namespace {
 
+ReadOutcome::Status statusOfError(int error)
+{
+    return error == ENOENT                  ? ReadOutcome::Status::Missing
+        : error == EACCES || error == EPERM ? ReadOutcome::Status::NotPermitted
+                                            : ReadOutcome::Status::Unreadable;
+}
+
+QString notARegularFile(const struct stat& info)
+{
+    return S_ISLNK(info.st_mode) ? QStringLiteral("It is a link, not the file itself.")
+                                 : QStringLiteral("It is not a regular file.");
+}
+
+QString tooLarge(qint64 size)
+{
+    return QStringLiteral("It holds %1 bytes, far more than such a file ever does.").arg(size);
+}
+
+} // namespace
+
+CheckedFile::CheckedFile(CheckedFile&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_status(other.m_status)
+    , m_reason(std::move(other.m_reason))
+    , m_size(other.m_size)
+{
+}
+
+CheckedFile& CheckedFile::operator=(CheckedFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_status = other.m_status;
+        m_reason = std::move(other.m_reason);
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+CheckedFile::~CheckedFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+int CheckedFile::release()
+{
+    return std::exchange(m_descriptor, -1);
+}
+
+CheckedFile OpenChecked(const QString& path, const OpenRule& rule)
+{
+    CheckedFile file;
+    const auto refuse = [&file](ReadOutcome::Status status, const QString& reason) {
+        file.m_status = status;
+        file.m_reason = reason;
+        return std::move(file);
+    };
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return refuse(ReadOutcome::Status::Missing, errnoText(ENOENT));
+    // Looked at before anything is opened: a FIFO, a device or a socket is
+    // refused unopened.
+    struct stat seen { };
+    if ((rule.links == Links::Refuse ? ::lstat(name.constData(), &seen) : ::stat(name.constData(), &seen))
+        != 0) {
+        const int error = errno;
+        return refuse(statusOfError(error), errnoText(error));
+    }
+    if (!S_ISREG(seen.st_mode))
+        return refuse(ReadOutcome::Status::NotARegularFile, notARegularFile(seen));
+    if (seen.st_size > rule.limit)
+        return refuse(ReadOutcome::Status::TooLarge, tooLarge(static_cast<qint64>(seen.st_size)));
+    // O_NONBLOCK: should the name have become a FIFO since the look, the open
+    // does not wait for a writer; the descriptor's own type decides below.
+    const int flags = (rule.forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY
+        | (rule.links == Links::Refuse ? O_NOFOLLOW : 0);
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP && rule.links == Links::Refuse)
+            return refuse(
+                ReadOutcome::Status::NotARegularFile, QStringLiteral("It is a link, not the file itself."));
+        return refuse(statusOfError(error), errnoText(error));
+    }
+    struct stat opened { };
+    if (::fstat(fd, &opened) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(ReadOutcome::Status::Unreadable, errnoText(error));
+    }
+    // Another regular file may have taken the name meanwhile (a save
+    // replaces its file by a rename); it is read if it passes as well.
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return refuse(ReadOutcome::Status::NotARegularFile, notARegularFile(opened));
+    }
+    if (opened.st_size > rule.limit) {
+        ::close(fd);
+        return refuse(ReadOutcome::Status::TooLarge, tooLarge(static_cast<qint64>(opened.st_size)));
+    }
+    file.m_descriptor = fd;
+    file.m_status = ReadOutcome::Status::Read;
+    file.m_size = static_cast<qint64>(opened.st_size);
+    return file;
+}
+
+namespace {
+
 // The file's bytes, at most `keep` of them, when it is a regular file of at
 // most limit bytes; a read of all of them (keep < 0) reads to the end and
 // holds the limit there too.
 ReadOutcome readFile(const QString& path, qint64 limit, qint64 keep)
 {
     ReadOutcome outcome;
-    const QByteArray name = QFile::encodeName(path);
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        outcome.status = error == ENOENT     ? ReadOutcome::Status::Missing
-            : error == EACCES || error == EPERM ? ReadOutcome::Status::NotPermitted
-                                                : ReadOutcome::Status::Unreadable;
-        outcome.reason = errnoText(error);
+    const CheckedFile file = OpenChecked(path, { .limit = limit });
+    outcome.status = file.status();
+    outcome.reason = file.reason();
+    if (!file.ok())
         return outcome;
-    }
-    struct stat info { };
-    if (::fstat(fd, &info) != 0) {
-        outcome.status = ReadOutcome::Status::Unreadable;
-        outcome.reason = errnoText(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        outcome.status = ReadOutcome::Status::NotARegularFile;
-        outcome.reason = QStringLiteral("It is not a regular file.");
-    } else if (info.st_size > limit) {
-        outcome.status = ReadOutcome::Status::TooLarge;
-        outcome.reason = QStringLiteral("It holds %1 bytes, far more than such a file ever does.")
-                             .arg(static_cast<qint64>(info.st_size));
-    } else {
-        // Read to the end rather than to the size seen: the file may still
-        // grow or shrink, and the limit holds either way. Read into the one
-        // buffer the caller keeps, nothing beside it.
-        const qint64 wanted
-            = keep < 0 ? static_cast<qint64>(info.st_size) : std::min<qint64>(keep, info.st_size);
-        outcome.contents.reserve(static_cast<qsizetype>(wanted));
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 room = keep < 0 ? qint64(sizeof buffer)
-                                         : std::min<qint64>(sizeof buffer, keep - outcome.contents.size());
-            const ssize_t n = room > 0 ? ::read(fd, buffer, static_cast<size_t>(room)) : 0;
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                outcome.status = ReadOutcome::Status::Unreadable;
-                outcome.reason = errnoText(errno);
-                outcome.contents.clear();
-                break;
-            }
-            if (n == 0) {
-                outcome.status = ReadOutcome::Status::Read;
-                break;
-            }
-            if (outcome.contents.size() + n > limit) {
-                outcome.status = ReadOutcome::Status::TooLarge;
-                outcome.reason = QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.")
-                                     .arg(limit);
-                outcome.contents.clear();
-                break;
-            }
-            outcome.contents.append(buffer, static_cast<qsizetype>(n));
+    // Read to the end rather than to the size seen: the file may still
+    // grow or shrink, and the limit holds either way. Read into the one
+    // buffer the caller keeps, nothing beside it.
+    const qint64 wanted = keep < 0 ? file.size() : std::min<qint64>(keep, file.size());
+    outcome.contents.reserve(static_cast<qsizetype>(wanted));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 room = keep < 0 ? qint64(sizeof buffer)
+                                     : std::min<qint64>(sizeof buffer, keep - outcome.contents.size());
+        const ssize_t n = room > 0 ? ::read(file.descriptor(), buffer, static_cast<size_t>(room)) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            outcome.status = ReadOutcome::Status::Unreadable;
+            outcome.reason = errnoText(errno);
+            outcome.contents.clear();
+            break;
         }
+        if (n == 0) {
+            outcome.status = ReadOutcome::Status::Read;
+            break;
+        }
+        if (outcome.contents.size() + n > limit) {
+            outcome.status = ReadOutcome::Status::TooLarge;
+            outcome.reason
+                = QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.")
+                      .arg(limit);
+            outcome.contents.clear();
+            break;
+        }
+        outcome.contents.append(buffer, static_cast<qsizetype>(n));
     }
-    ::close(fd);
     return outcome;
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+CopyOutcome copyRefused(const QString& reason)
+{
+    return { CopyOutcome::Status::Refused, reason };
+}
+
+CopyOutcome copyFailed(const QString& reason)
+{
+    return { CopyOutcome::Status::Failed, reason };
+}
+
+CopyOutcome copyDone(CopyOutcome::Status status)
+{
+    return { status, {} };
+}
+
+bool exists(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -237,6 +374,92 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
 ReadOutcome ReadFileStart(const QString& path, qint64 bytes, qint64 limit)
 {
     return readFile(path, limit, std::max<qint64>(bytes, 0));
+}
+
+ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 limit)
+{
+    values.clear();
+    ReadOutcome read = ReadWholeFile(path, limit);
+    if (!read.ok())
+        return read;
+    // QSettings reads only by name, and these files may hold a password
+    // (the error report's mail account): it is given the checked bytes in a
+    // file that lives in memory alone, never a copy on disk. Each has a name
+    // of its own while it is open.
+    const int memory = ::memfd_create("glimwaver-settings", MFD_CLOEXEC);
+    if (memory < 0 || !writeAll(memory, read.contents.constData(), read.contents.size())) {
+        read.status = ReadOutcome::Status::Unreadable;
+        read.reason = errnoText(errno);
+    } else {
+        const QSettings settings(QStringLiteral("/proc/self/fd/%1").arg(memory), QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            values.insert(key, settings.value(key));
+    }
+    if (memory >= 0)
+        ::close(memory);
+    read.contents.clear();
+    return read;
+}
+
+CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 limit)
+{
+    if (!from.ok())
+        return copyRefused(from.reason());
+    if (exists(to))
+        return copyDone(CopyOutcome::Status::Kept);
+    // Hidden while it is written, and never followed: mkstemp creates it.
+    QByteArray temporary
+        = QFile::encodeName(QFileInfo(to).absolutePath() + QStringLiteral("/.glimwaver-copy-XXXXXX"));
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0)
+        return copyFailed(errnoText(errno));
+    // mkstemp makes it private; a copy takes what the umask gives any new file.
+    GiveNewFilePermissions(out);
+    CopyOutcome outcome = copyDone(CopyOutcome::Status::Copied);
+    if (::lseek(from.descriptor(), 0, SEEK_SET) != 0) {
+        outcome = copyFailed(errnoText(errno));
+    } else {
+        char buffer[64 * 1024];
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t n = ::read(from.descriptor(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                outcome = copyFailed(errnoText(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            total += n;
+            // The file may have grown since it was measured: the limit holds.
+            if (total > limit) {
+                outcome = copyRefused(
+                    QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.")
+                        .arg(limit));
+                break;
+            }
+            if (!writeAll(out, buffer, n)) {
+                outcome = copyFailed(errnoText(errno));
+                break;
+            }
+        }
+    }
+    if (::close(out) != 0 && outcome.status == CopyOutcome::Status::Copied)
+        outcome = copyFailed(errnoText(errno));
+    // link, not rename: a file of that name that appeared meanwhile stays.
+    if (outcome.status == CopyOutcome::Status::Copied
+        && ::link(temporary.constData(), QFile::encodeName(to).constData()) != 0)
+        outcome = errno == EEXIST ? copyDone(CopyOutcome::Status::Kept) : copyFailed(errnoText(errno));
+    ::unlink(temporary.constData());
+    return outcome;
+}
+
+CopyOutcome CopyFile(const QString& from, const QString& to, const OpenRule& rule)
+{
+    if (exists(to))
+        return copyDone(CopyOutcome::Status::Kept);
+    return CopyOpenedFile(OpenChecked(from, rule), to, rule.limit);
 }
 
 void KeepUnwritten(const QString& path)
@@ -266,12 +489,39 @@ void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadO
         QStringLiteral("OK")));
 }
 
+QString RefusedEntry(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(keyOf(path)), reason);
+}
+
+void TellOfRefusedFiles(const QString& message, const QStringList& refused, const QString& goesOn)
+{
+    // Told once a run for each file: a check that runs again (the update
+    // check, the next start's steps within one run) says nothing new.
+    QStringList fresh;
+    for (const QString& entry : refused) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(message), qPrintable(entry));
+        if (!toldOfRefusal().contains(entry)) {
+            toldOfRefusal().insert(entry);
+            fresh << entry;
+        }
+    }
+    if (fresh.isEmpty())
+        return;
+    notices.tell(Notice(message,
+        QStringLiteral("%1\n\n%2 left as %3. %4")
+            .arg(fresh.join(QLatin1Char('\n')),
+                fresh.size() == 1 ? QStringLiteral("It was") : QStringLiteral("They were"),
+                fresh.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"), goesOn),
+        QStringLiteral("OK")));
+}
+
 unsigned NewFilePermissions()
 {
     // Linux says the umask in the process's status without changing it.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
+    const ReadOutcome status = ReadWholeFile(QStringLiteral("/proc/self/status"), kLargestSettingsFile);
+    if (status.ok()) {
+        for (const QByteArray& line : status.contents.split('\n')) {
             if (!line.startsWith("Umask:"))
                 continue;
             bool ok = false;

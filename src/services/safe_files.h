@@ -4,13 +4,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
+#include <limits>
 
 // Whole-file reads and writes for the program's own files (preferences, mood
-// file, colour schemes). Neither raises; what went wrong comes back as a
-// reason the user can read. Any thread; the two test seams are for tests
-// only and are set while nothing else writes.
+// file, colour schemes), and the checks every file the program reads or
+// copies passes first (OpenChecked). None raises; what went wrong comes back
+// as a reason the user can read. Any thread; the two test seams are for
+// tests only and are set while nothing else writes.
 namespace SafeFiles {
 
 // The outcome of a write: written, or the reason it was not ("No space left
@@ -78,9 +82,64 @@ struct ReadOutcome {
     bool ok() const { return status == Status::Read; }
 };
 
-// Reads path whole when it is a regular file of at most limit bytes. The
-// type and size are checked on the opened descriptor (opened without
-// blocking, so a FIFO of that name never stalls the caller).
+// How the checks below take a link at the end of the path: followed to the
+// file it names, or refused (as NotARegularFile) for a file that must be the
+// item itself, as a leftover of the program's own or an item copied as it
+// stands.
+enum class Links { Follow, Refuse };
+
+// What a file must be to be opened: at most limit bytes (kNoSizeLimit for a
+// file that is read piece by piece, never held whole), and writable too
+// when forWriting (the file is changed in place, not replaced).
+inline constexpr qint64 kNoSizeLimit = std::numeric_limits<qint64>::max();
+struct OpenRule {
+    qint64 limit = kLargestReadableFile;
+    Links links = Links::Follow;
+    bool forWriting = false;
+};
+
+// A file opened through the checks every file the program reads or copies
+// passes first. The path is looked at (stat, lstat when links are refused)
+// and only a regular file within the rule's size is opened at all, so a
+// FIFO, a device or a socket is never opened (opening a FIFO waits for a
+// writer, a device may act on its open). It is opened without blocking
+// (O_NONBLOCK, O_NOCTTY; O_NOFOLLOW when links are refused) and the opened
+// descriptor is checked again (fstat) to be a regular file within the size:
+// a name that became anything else between the look and the open is
+// refused, never read (a file a save put in its place by a rename passes
+// as the first did). So what is read is what was checked. Holds the
+// descriptor until it is destroyed or released. Any thread.
+class CheckedFile {
+public:
+    CheckedFile() = default;
+    CheckedFile(CheckedFile&& other) noexcept;
+    CheckedFile& operator=(CheckedFile&& other) noexcept;
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+    ~CheckedFile();
+
+    bool ok() const { return m_descriptor >= 0; }
+    // Read when opened; else why not (Missing, NotARegularFile, TooLarge,
+    // NotPermitted, Unreadable), with reason for the user.
+    ReadOutcome::Status status() const { return m_status; }
+    const QString& reason() const { return m_reason; }
+    int descriptor() const { return m_descriptor; }
+    qint64 size() const { return m_size; } // bytes, as checked
+    // The descriptor for the caller to close (a library that closes what it
+    // is given), which this then no longer holds; -1 unless opened.
+    int release();
+
+private:
+    friend CheckedFile OpenChecked(const QString& path, const OpenRule& rule);
+    int m_descriptor = -1;
+    ReadOutcome::Status m_status = ReadOutcome::Status::Missing;
+    QString m_reason;
+    qint64 m_size = 0;
+};
+CheckedFile OpenChecked(const QString& path, const OpenRule& rule = {});
+
+// Reads path whole when it is a regular file of at most limit bytes, opened
+// through OpenChecked.
 // Every text file the program reads whole comes through here, and its readers
 // take their lines as views into these bytes, the one copy held: a file costs
 // about its size, never more than limit.
@@ -89,6 +148,36 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 limit = kLargestReadableFi
 // checks (a file beyond limit is TooLarge, unread), for a file judged by
 // its first line.
 ReadOutcome ReadFileStart(const QString& path, qint64 bytes, qint64 limit = kLargestReadableFile);
+
+// The largest settings file read: 64 KiB, far beyond a few lines of keys.
+inline constexpr qint64 kLargestSettingsFile = 64 * 1024;
+// The values of a settings file in QSettings' INI form, by "group/key", read
+// through OpenChecked's checks (at most limit bytes). QSettings opens a file
+// by its name itself, which would wait on a FIFO of that name, so it reads
+// the checked bytes from a file in memory (memfd), never the path, and no
+// copy of them is written anywhere. A missing file reads as no values.
+ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 limit = kLargestSettingsFile);
+
+// What became of a copy.
+struct CopyOutcome {
+    // Copied; Kept: a file of the target's name was there and stays, the
+    // copy was not made; Refused: the source is not one the rule lets be
+    // read; Failed: the source could not be read through or the copy could
+    // not be written, and nothing was left behind. reason says why, for the
+    // last two.
+    enum class Status { Copied, Kept, Refused, Failed };
+    Status status = Status::Failed;
+    QString reason;
+    bool ok() const { return status == Status::Copied || status == Status::Kept; }
+};
+// Copies the file at from, opened through OpenChecked(from, rule), to the new
+// file to, never over anything of that name: it is written as a hidden
+// temporary file beside to, takes the permissions the umask gives a new
+// file, and is linked into place, so the target appears whole or not at all.
+// A source that grows beyond rule.limit while it is copied is refused.
+CopyOutcome CopyFile(const QString& from, const QString& to, const OpenRule& rule = {});
+// The same from a file already opened and checked, read from its start.
+CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 limit = kNoSizeLimit);
 
 // A file the program may not read stays as the user left it: once kept, no
 // save of this process writes over it or renames it (the writers skip it, see
@@ -103,6 +192,17 @@ void ForgetKeptFile(const QString& path);
 // (goesOn), and how to give the permission back. `what` names the file for
 // the user ("its preferences file", "the mood file"). Main thread only.
 void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadOutcome& read, const QString& goesOn);
+
+// Tells the user, in one message, of the files that were not read or not
+// copied because they are not what such a file must be (a FIFO, a device, a
+// folder, far too large, not ours): message says what was not done ("GlimWaver
+// did not read its update settings."), each entry of refused names one file
+// and why (RefusedEntry), and goesOn says what the program does without
+// them; every file was left as it is. Each file is told once a run, and on
+// standard error every time. Main thread only.
+void TellOfRefusedFiles(const QString& message, const QStringList& refused, const QString& goesOn);
+// One entry of TellOfRefusedFiles' list: the file's path and why.
+QString RefusedEntry(const QString& path, const QString& reason);
 
 // The permission bits the user's umask gives any new file (0666 less the
 // umask), read from the system each time (the program never sets its umask).

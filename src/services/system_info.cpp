@@ -2,9 +2,9 @@
 
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
+#include "services/safe_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
@@ -24,11 +24,8 @@ GestaltSource g_gestalt;
 
 QByteArray readSmallFile(const QString& path)
 {
-    // Files under /proc and /sys report a size of 0, so read to the end.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    // Files under /proc and /sys report a size of 0: the read goes to the end.
+    return SafeFiles::ReadWholeFile(path).contents;
 }
 
 // The value of the first "key : value" line of /proc/cpuinfo whose key is

@@ -263,7 +263,7 @@ private:
             }
             case Kind::Reserved:
             case Kind::UncheckedMarker:
-                r.lines.take();
+                r.lines.skip();
                 break;
             case Kind::Marker:
                 r.atMarker(line.group);

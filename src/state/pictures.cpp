@@ -3,8 +3,15 @@
 #include "state/program_folders.h"
 
 #include <QFileInfo>
+#include <QList>
 
 namespace Pictures {
+
+bool IsShownFormat(const QByteArray& format)
+{
+    static const QList<QByteArray> formats { "jpeg", "png", "bmp", "gif", "tiff" };
+    return formats.contains(format);
+}
 
 int CountPicFiles()
 {

@@ -3,6 +3,7 @@
 #include "services/kept_values.h"
 #include "services/module_reset.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,16 @@ namespace Pictures {
     S(int, SceneTimeOld, 0) /* display time older mood files gave every picture */
 GW_KEPT_VALUES(Values, values, GW_PICTURES_VALUES)
 #undef GW_PICTURES_VALUES
+
+// What the picture reader (PictureLoader) takes, for the layers below it
+// that must judge a picture file too: the largest picture file, a little
+// more than 100 million pixels take at 4 bytes a pixel, and the formats the
+// program shows, as QImageReader names them ("jpeg", "png", "bmp", "gif",
+// "tiff").
+inline constexpr qint64 kLargestPictureFile = 100'000'000LL * 4 + 16 * 1024 * 1024;
+bool IsShownFormat(const QByteArray& format);
+// The largest picture data file read: a real one is a few kilobytes.
+inline constexpr qint64 kLargestSceneDataFile = 16LL * 1024 * 1024;
 
 // The number of picture files "Scene1", "Scene2", ... in ProgramFolders::SceneFolderPath,
 // up to the first missing number; 0 when the folder is not set or missing.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <exception>
 #include <optional>
@@ -61,7 +62,10 @@ bool setAside(const QString& path, const QString& why = QStringLiteral("could no
         const QString aside = setAsideName(path, k);
         if (QFileInfo::exists(aside))
             continue;
-        if (QFile::rename(path, aside) || (QFile::copy(path, aside) && QFile::remove(path))) {
+        if (QFile::rename(path, aside)
+            || (SafeFiles::CopyFile(path, aside, { .limit = SafeFiles::kNoSizeLimit }).status
+                    == SafeFiles::CopyOutcome::Status::Copied
+                && QFile::remove(path))) {
             qWarning("The preferences file %s %s; it was set aside as %s", qPrintable(path), qPrintable(why),
                 qPrintable(aside));
             return true;
@@ -119,23 +123,54 @@ Notice setAsideNotice(const QString& aside)
         QStringLiteral("OK") };
 }
 
+// Whether the opened file is a picture the picture window shows, by its first bytes.
+bool isShownPicture(const SafeFiles::CheckedFile& file)
+{
+    QFile device;
+    return device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+        && Pictures::IsShownFormat(QImageReader::imageFormat(&device));
+}
+
 // Picture files that versions older than the picture folder kept beside the
-// preferences. Files only: a link is passed over, never followed, and a
-// picture already in the picture folder is kept.
+// preferences, and their picture data file ("SceneData"). Only a regular
+// file is opened, never a link (passed over), a FIFO or a device; of what
+// is opened, only a picture the picture window shows (told by its first
+// bytes) and the data file are copied, each within its size, and a file
+// already in the picture folder is kept. What is not taken stays where it
+// is, and the user is told.
 void takeOlderPictures()
 {
     const QDir prefs(ProgramFolders::GlimWaverPrefsPath);
     const bool toFolder = !ProgramFolders::SceneFolderPath.isEmpty() && QFileInfo(ProgramFolders::SceneFolderPath).isDir();
     const QFileInfoList items
         = prefs.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList refused;
     for (const QFileInfo& item : items) {
         if (!toFolder || item.isSymLink() || !item.fileName().left(5).toLower().startsWith(u"scene"))
             continue;
-        QFile::copy(item.filePath(), ProgramFolders::SceneFolderPath + QLatin1Char('/') + item.fileName());
+        const bool dataFile = item.fileName().compare(u"SceneData", Qt::CaseInsensitive) == 0;
+        const qint64 limit = dataFile ? Pictures::kLargestSceneDataFile : Pictures::kLargestPictureFile;
+        const SafeFiles::CheckedFile file
+            = SafeFiles::OpenChecked(item.filePath(), { .limit = limit, .links = SafeFiles::Links::Refuse });
+        QString why = file.reason();
+        if (file.ok() && !dataFile && !isShownPicture(file)) {
+            why = QStringLiteral("It is no picture GlimWaver shows.");
+        } else if (file.ok()) {
+            const SafeFiles::CopyOutcome copied = SafeFiles::CopyOpenedFile(
+                file, ProgramFolders::SceneFolderPath + QLatin1Char('/') + item.fileName(), limit);
+            if (copied.status != SafeFiles::CopyOutcome::Status::Refused)
+                continue;
+            why = copied.reason;
+        }
+        refused << SafeFiles::RefusedEntry(item.filePath(), why);
     }
     // Counted again rather than one per copy: only "Scene1", "Scene2", ...
     // are pictures.
     Pictures::SceneCount = Pictures::CountPicFiles();
+    if (!refused.isEmpty())
+        SafeFiles::TellOfRefusedFiles(
+            QStringLiteral("GlimWaver did not take these files beside its preferences as pictures."), refused,
+            QStringLiteral("The picture folder holds the pictures that were taken."));
 }
 
 enum class Outcome { Read, Damaged, NotPermitted };

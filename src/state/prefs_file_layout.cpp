@@ -263,6 +263,17 @@ void reconcilePictureTimes(R r)
     }
 }
 
+// The table takes at most WinSchemes::kMostSchemes rows of the name and
+// four colours: only a damaged file holds more (a count of millions over as
+// many empty lines), and its other cells are read past, unkept, so the
+// lines after them stay in step.
+void beginSchemes(R r, int count, P)
+{
+    const int rows = inRange(r, count, 0, WinSchemes::kMostSchemes);
+    const int columns = inRange(r, static_cast<int>(r.schemeColumns), 0, WinSchemes::kLastColumn + 1);
+    WinSchemes::Colors = Array2D<QVariant>(rows, columns);
+}
+
 // A table without rows or without the four colour columns cannot give the
 // working colours; it only comes from a damaged file.
 void settleSchemes(R r)
@@ -681,11 +692,11 @@ std::vector<Line> Layout::groups11to20()
                 [](CR r, P) { return r.schemeColumns; },
                 { Text(
                     "scheme cell", [](W, P p) { return WinSchemes::CellText(WinSchemes::Colors(p.i, p.j)); },
-                    [](R, QStringView line, P p) { WinSchemes::Colors(p.i, p.j) = line.toString(); }) }) },
-            [](R r, int count, P) {
-                WinSchemes::Colors = Array2D<QVariant>(count, static_cast<int>(r.schemeColumns));
-            },
-            [](CR r) { return r.schemeColumns; }),
+                    [](R, QStringView line, P p) {
+                        if (WinSchemes::Colors.contains(p.i, p.j))
+                            WinSchemes::Colors(p.i, p.j) = line.toString();
+                    }) }) },
+            beginSchemes, [](CR r) { return r.schemeColumns; }),
         Action("usable schemes", settleSchemes),
         GW_BOOL_VAR(WinSchemes::AllowColorSchemeEditing, "scheme editing allowed"), Constant("retired", "1"),
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <variant>
 
 namespace WinSchemes {
 namespace {
@@ -60,6 +61,24 @@ FileOutcome refuse(const QString& path)
             QStringLiteral("grumble") } };
 }
 
+// kept: the rows the file's rows would be added to (0 when they replace them).
+FileOutcome refuseAsTooMany(const QString& path, long long rows, int kept)
+{
+    Mood::hooks().alert();
+    const QString holds = QStringLiteral("It holds %1 colour schemes").arg(rows);
+    const QString beyond = kept > 0
+        ? QStringLiteral("%1; added to the %2 there are, they would be more than %3")
+              .arg(holds)
+              .arg(kept)
+              .arg(kMostSchemes)
+        : QStringLiteral("%1, more than %2").arg(holds).arg(kMostSchemes);
+    return { false,
+        Notice { QStringLiteral("'%1' holds more colour schemes than GlimWaver keeps")
+                     .arg(QFileInfo(path).fileName()),
+            beyond + QStringLiteral(", the most GlimWaver keeps. Nothing was changed."),
+            QStringLiteral("OK") } };
+}
+
 // The scheme rows of a colour-scheme file, checked whole before anything is
 // taken: a file cut short or with a cell that is no colour would otherwise
 // replace the user's schemes with empty cells.
@@ -68,20 +87,32 @@ struct SchemeFile {
     Array2D<QVariant> rows;
 };
 
-std::optional<SchemeFile> parse(const QByteArray& contents)
+// A file whose rows would take the table beyond kMostSchemes, with how many
+// it holds: refused before any of its cells is read.
+struct TooMany {
+    long long rows = 0;
+};
+
+// A file refused as not whole, refused as too many, or taken.
+using Parsed = std::variant<std::monostate, TooMany, SchemeFile>;
+
+// kept: the rows the file's rows would be added to.
+Parsed parse(const QByteArray& contents, int kept)
 {
     TextLines lines(contents);
     // Judged by its start: a file that is one huge line is not decoded whole.
     if (lines.takeStart() != kSchemeFileFirstLine)
-        return std::nullopt;
+        return {};
     const QString current = lines.take();
     const QString lastRow = lines.take();
     const QString lastColumn = lines.take();
     if (!HasLeadingNumber(current) || !HasLeadingNumber(lastRow) || ReadInteger(lastColumn) != kLastColumn)
-        return std::nullopt;
+        return {};
     const long long rows = static_cast<long long>(ReadInteger(lastRow)) + 1;
     if (rows < 1 || rows > lines.remaining() / (kLastColumn + 1))
-        return std::nullopt;
+        return {};
+    if (rows > kMostSchemes - kept)
+        return TooMany { rows };
     SchemeFile file;
     file.current = ReadInteger(current);
     file.rows.redim(static_cast<int>(rows), kLastColumn + 1);
@@ -89,7 +120,7 @@ std::optional<SchemeFile> parse(const QByteArray& contents)
         for (int c = 0; c <= kLastColumn; ++c) {
             const QString cell = lines.take();
             if (c != kNameColumn && !ColourFromText(cell))
-                return std::nullopt;
+                return {};
             file.rows(r, c) = cell;
         }
     }
@@ -180,14 +211,17 @@ FileOutcome Load(const QString& path, bool add)
         const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
         if (!read.ok() && read.status != SafeFiles::ReadOutcome::Status::TooLarge)
             return {};
-        const std::optional<SchemeFile> scheme = read.ok() ? parse(read.contents) : std::nullopt;
+        const int kept = add ? Colors.rows() : 0;
+        Parsed parsed = read.ok() ? parse(read.contents, kept) : Parsed {};
+        if (const TooMany* tooMany = std::get_if<TooMany>(&parsed))
+            return refuseAsTooMany(path, tooMany->rows, kept);
+        SchemeFile* scheme = std::get_if<SchemeFile>(&parsed);
         if (!scheme)
             return refuse(path);
         long long current = scheme->current;
         if (!add) {
-            Colors = scheme->rows;
+            Colors = std::move(scheme->rows);
         } else {
-            const int kept = Colors.rows();
             Colors.redim(kept + scheme->rows.rows(), kLastColumn + 1);
             for (int r = 0; r < scheme->rows.rows(); ++r)
                 for (int c = 0; c <= kLastColumn; ++c)

@@ -21,6 +21,11 @@ namespace WinSchemes {
 inline constexpr int kNameColumn = 0;
 inline constexpr int kLastColumn = 4; // name, background, status display, buttons, text and symbols
 inline constexpr int kBuiltinSchemes = 20;
+// The most schemes the table holds: far more than anyone makes by hand or
+// collects (the preferences window lists them all in one menu). A scheme
+// file that would take the table beyond it is refused, and a preferences
+// file's table is read no further.
+inline constexpr int kMostSchemes = 10'000;
 inline const QString kSchemeFileFirstLine = QStringLiteral("ColorSchemeFileV01");
 
 // The scheme table and the current scheme, with their first-run values.
@@ -94,8 +99,10 @@ struct FileOutcome {
 // file that is not whole (wrong first line, a column bound other than 4, a
 // row count beyond its lines, a colour that does not convert) is refused
 // with a beep and the notice "'<name>' is not a valid Color Scheme file",
-// and nothing changes. Done when the file was taken. Failures go to the
-// error handler.
+// and nothing changes. So is, with a notice that says so, a file that would
+// make the table hold more than kMostSchemes schemes, judged by its row
+// count before any cell is read. Done when the file was taken. Failures go
+// to the error handler.
 FileOutcome Load(const QString& path, bool add);
 // Writes the whole table to path as a colour-scheme file, after copying
 // unsaved colour edits back into the current row (also when the dialog was

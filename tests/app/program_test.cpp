@@ -3,13 +3,14 @@
 #include "app/startup.h"
 
 #include "engine/engine_notices.h"
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/soundfiles/soundfiles.h"
-#include "engine/instruments/synthesizers.h"
 #include "engine/timing/timer_service.h"
 #include "engine/volume_control.h"
+#include "fresh_program.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
@@ -20,7 +21,6 @@
 #include "moodfile/mood_file_notices.h"
 #include "recording/recording_control.h"
 #include "recording/unfinished_recordings.h"
-#include "fresh_program.h"
 #include "scripted_asker.h"
 #include "services/background_writer.h"
 #include "services/clock.h"
@@ -35,9 +35,10 @@
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
 #include "state/program_folders.h"
-#include "state/win_schemes.h"
 #include "state/time_of_day_table.h"
+#include "state/win_schemes.h"
 #include "state/window_settings.h"
+#include "watched_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,33 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
     EXPECT_EQ(PendingSaves::SaveDelayTime, 30);
     EXPECT_FALSE(soundfiles.exists(builtIn.first()));
     EXPECT_EQ(soundfiles.entryList(QDir::Files).size(), builtIn.size() - 1);
+}
+
+// A missing soundfiles folder is filled from the earlier one: a named pipe
+// there is never opened (the start does not wait on it) and stays where it
+// is, with the user told; the soundfiles beside it are copied.
+TEST(StartUpSoundfiles, ANamedPipeInTheEarlierFolderIsLeftAndTold)
+{
+    QTemporaryDir data;
+    QTemporaryDir earlier;
+    ProgramFolders::GlimWaverSupportPath = data.path();
+    writeFile(earlier.filePath(QStringLiteral("Rain.aiff")), "FORM rain");
+    const WatchedFifo fifo(earlier.filePath(QStringLiteral("Piped.aiff")));
+    ASSERT_TRUE(fifo.made());
+    const RecordedNotices told(SafeFiles::notices);
+    MoodEngine engine;
+    engine.soundfiles.SoundFolderPath = earlier.path();
+    Initialize::SetupSoundfilesFolder(engine);
+    EXPECT_FALSE(fifo.waitedOn());
+    const QDir copied(data.filePath(QStringLiteral("Soundfiles")));
+    EXPECT_EQ(copied.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Rain.aiff") });
+    EXPECT_EQ(readFile(copied.filePath(QStringLiteral("Rain.aiff"))), "FORM rain");
+    ASSERT_EQ(told.notices.size(), 1u);
+    EXPECT_TRUE(
+        told.notices[0].explanation.contains(QStringLiteral("/Piped.aiff: It is not a regular file.")))
+        << told.notices[0].explanation.toStdString();
+    ProgramFolders::GlimWaverSupportPath.clear();
 }
 
 // The first run writes the values every later run reads and writes back: with

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ TEST_F(SceneDataTest, ReconcilesWithThePicturesOnDisk)
     const Case cases[] = {
         { "3 titles for 5 pictures", 5, "1\n3\nA\nB\nC\n0\n0\n0\n",
             { "5", "A", "B", "C", "Scene4", "Scene5" }, { 5, 60, 60, 60, 60, 60 }, 1, false, false },
-        { "5 titles for 3 pictures", 3, "3\n5\nA\nB\nC\nD\nE\n3\n10\n20\n30\n1\n0\n",
-            { "5", "A", "B", "C", "D", "E" }, { 3, 10, 20, 30 }, 3, true, false },
+        { "5 titles for 3 pictures", 3, "3\n5\nA\nB\nC\nD\nE\n3\n10\n20\n30\n1\n0\n", { "3", "A", "B", "C" },
+            { 3, 10, 20, 30 }, 3, true, false },
         { "2 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n2\n5\n6\n0\n1\n", { "4", "A", "B", "C", "D" },
             { 4, 5, 6, 60, 60 }, 1, false, true },
         { "6 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n6\n1\n2\n3\n4\n5\n6\n1\n1\n",
@@ -115,11 +116,14 @@ TEST_F(SceneDataTest, ReconcilesWithThePicturesOnDisk)
     }
 }
 
-TEST_F(SceneDataTest, FiveTitlesForThreePicturesAreWrittenAgain)
+// Titles of pictures the folder does not hold are read past, never kept: the
+// reader says how many the file named, and the next save writes the
+// pictures there are.
+TEST_F(SceneDataTest, TitlesBeyondThePicturesAreCountedAndNotWrittenAgain)
 {
     Pictures::SceneCount = 3;
-    SceneSupport::ReadSceneData("1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n");
-    EXPECT_EQ(SceneSupport::ComposeSceneData(), "1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n");
+    EXPECT_EQ(SceneSupport::ReadSceneData("1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n"), 5);
+    EXPECT_EQ(SceneSupport::ComposeSceneData(), "1\n3\nA\nB\nC\n3\n1\n2\n3\n0\n0\n");
 }
 
 TEST_F(SceneDataTest, ATitleCannotBreakTheLines)
@@ -187,6 +191,34 @@ TEST_F(SceneDataTest, AFloodOfLineEndsIsReadWithinAFewTimesItsSize)
     EXPECT_LT(peak->growth(), 3 * kSize) << peak->growth() / (1024 * 1024) << " MB";
     EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "Scene1", "Scene2" }));
     EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 2, 60, 60 }));
+}
+
+// A damaged data file naming millions of pictures, within the size read at
+// all, while the folder holds two: the titles beyond them are dropped as
+// they are read, so the reading costs a few times the file's size at most,
+// and the user hears how many were named.
+TEST_F(SceneDataTest, MillionsOfTitlesOfMissingPicturesAreDroppedAsTheyAreRead)
+{
+    constexpr int kTitles = 8'000'000;
+    setPictures(2);
+    {
+        QFile file(SceneSupport::SceneDataFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\n" + QByteArray::number(kTitles) + "\n");
+        const QByteArray block = QByteArray("x\n").repeated(1'000'000);
+        for (int k = 0; k < kTitles / 1'000'000; ++k)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const qint64 size = QFileInfo(SceneSupport::SceneDataFile).size();
+    const std::optional<PeakMemory> peak = PeakMemory::mark();
+    if (!peak)
+        GTEST_SKIP() << "this system does not let the peak memory be measured";
+    const std::optional<Notice> notice = SceneSupport::SetupSceneData();
+    EXPECT_LT(peak->growth(), 3 * size) << peak->growth() / (1024 * 1024) << " MB";
+    EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "x", "x" }));
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 2, 60, 60 }));
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_TRUE(notice->message.startsWith(QString::number(kTitles - 2))) << notice->message.toStdString();
 }
 
 // The pictures went (the folder moved away or emptied) while the data still

@@ -2,8 +2,11 @@
 
 #include "../file_faults.h"
 #include "../scoped_umask.h"
+#include "../watched_fifo.h"
 #include "recording/unfinished_recordings.h"
+#include "scripted_asker.h"
 #include "services/file_helpers.h"
+#include "services/safe_files.h"
 #include "state/program_folders.h"
 
 #include <QDir>
@@ -295,6 +298,25 @@ TEST(UnfinishedRecordingsTest, OnlyTheRecordersOwnLeftoverIsTouched)
         EXPECT_EQ(QFileInfo::exists(c.temp), !c.removed && c.temp != data.filePath(QStringLiteral("tempRecord-Ab12Cd.tmp")));
     }
     EXPECT_EQ(QFile(notes).size(), 4);
+    ProgramFolders::GlimWaverSupportPath.clear();
+}
+
+// Anything but a small regular file under the note's name (a named pipe
+// here) is never opened: the start does not wait on it, it stays, and the
+// user is told.
+TEST(UnfinishedRecordingsTest, ANoteThatIsNoRegularFileIsLeftUnreadAndTold)
+{
+    QTemporaryDir data;
+    ProgramFolders::GlimWaverSupportPath = data.path();
+    const RecordedNotices told(SafeFiles::notices);
+    const WatchedFifo fifo(UnfinishedRecordings::notePath());
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(UnfinishedRecordings::recover().empty());
+    EXPECT_FALSE(fifo.waitedOn());
+    EXPECT_TRUE(QFileInfo::exists(UnfinishedRecordings::notePath()));
+    ASSERT_EQ(told.notices.size(), 1u);
+    EXPECT_TRUE(told.notices[0].explanation.contains("/Unfinished Recording: It is not a regular file."))
+        << told.notices[0].explanation.toStdString();
     ProgramFolders::GlimWaverSupportPath.clear();
 }
 

@@ -2,6 +2,8 @@
 
 #include "../file_faults.h"
 #include "../ordinary_account.h"
+#include "../scoped_umask.h"
+#include "../watched_fifo.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +174,122 @@ TEST_F(SafeFilesTest, ReadRefusesWhatIsNotASmallRegularFile)
         EXPECT_EQ(outcome.reason.isEmpty(), outcome.ok());
     }
     EXPECT_EQ(ReadWholeFile(target, 10).status, ReadOutcome::Status::TooLarge);
+}
+
+// Only a regular file within its size is opened at all: a named pipe (never
+// waited on) or a device is refused unopened, and a link where the item
+// itself is wanted; the descriptor given reads the file.
+TEST_F(SafeFilesTest, OnlyARegularFileWithinItsSizeIsOpened)
+{
+    const WatchedFifo fifo(temp.filePath("pipe"));
+    ASSERT_TRUE(fifo.made());
+    const QString link = temp.filePath("link");
+    ASSERT_TRUE(QFile::link(target, link));
+    struct Case {
+        QString path;
+        OpenRule rule;
+        ReadOutcome::Status status;
+    };
+    const Case cases[] = {
+        { target, {}, ReadOutcome::Status::Read },
+        { link, {}, ReadOutcome::Status::Read },
+        { link, { .links = Links::Refuse }, ReadOutcome::Status::NotARegularFile },
+        { temp.filePath("pipe"), { .limit = kNoSizeLimit }, ReadOutcome::Status::NotARegularFile },
+        { "/dev/null", {}, ReadOutcome::Status::NotARegularFile },
+        { folder, {}, ReadOutcome::Status::NotARegularFile },
+        { target, { .limit = oldContents.size() - 1 }, ReadOutcome::Status::TooLarge },
+        { temp.filePath("absent"), {}, ReadOutcome::Status::Missing },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const CheckedFile file = OpenChecked(c.path, c.rule);
+        EXPECT_EQ(file.status(), c.status);
+        EXPECT_EQ(file.ok(), c.status == ReadOutcome::Status::Read);
+        EXPECT_EQ(file.reason().isEmpty(), file.ok());
+        if (file.ok()) {
+            QByteArray read(oldContents.size(), '\0');
+            EXPECT_EQ(::pread(file.descriptor(), read.data(), read.size(), 0), oldContents.size());
+            EXPECT_EQ(read, oldContents);
+        }
+    }
+    EXPECT_FALSE(fifo.waitedOn());
+}
+
+// A copy lands whole under its name, with the permissions a new file gets,
+// or not at all; never over what is there, and only of a file the checks
+// let be read.
+TEST_F(SafeFilesTest, ACopyIsOfACheckedFileAndNeverOverAnother)
+{
+    const ScopedUmask mask(027);
+    const QString copy = temp.filePath("copy");
+    ASSERT_EQ(CopyFile(target, copy).status, CopyOutcome::Status::Copied);
+    EXPECT_EQ(readBytes(copy), oldContents);
+    EXPECT_EQ(ScopedUmask::permissionsOf(copy), mode_t(0640));
+
+    writeBytes(temp.filePath("other"), newContents);
+    EXPECT_EQ(CopyFile(temp.filePath("other"), copy).status, CopyOutcome::Status::Kept);
+    EXPECT_EQ(readBytes(copy), oldContents);
+
+    const WatchedFifo fifo(temp.filePath("pipe"));
+    ASSERT_TRUE(fifo.made());
+    struct Case {
+        const char* name;
+        QString from;
+        QString to;
+        OpenRule rule;
+        CopyOutcome::Status status;
+    };
+    const Case cases[] = {
+        { "a named pipe", temp.filePath("pipe"), temp.filePath("piped"), {}, CopyOutcome::Status::Refused },
+        { "beyond the limit", target, temp.filePath("large"), { .limit = 10 }, CopyOutcome::Status::Refused },
+        { "no such source", temp.filePath("absent"), temp.filePath("none"), {},
+            CopyOutcome::Status::Refused },
+        { "no folder to copy to", target, temp.filePath("missing/copy"), {}, CopyOutcome::Status::Failed },
+    };
+    const QStringList before = QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CopyOutcome outcome = CopyFile(c.from, c.to, c.rule);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_FALSE(outcome.reason.isEmpty());
+    }
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    EXPECT_FALSE(fifo.waitedOn());
+}
+
+// QSettings reads the checked bytes, with its own rules of quotes and lists,
+// each file afresh and none of it written anywhere else (the mail account's
+// password is one of them); a named pipe of that name is never waited on.
+TEST_F(SafeFilesTest, SettingsAreReadFromTheCheckedBytes)
+{
+    const QString conf = temp.filePath("update.conf");
+    writeBytes(conf, "[update]\nserver=https://example.org/gw/\n[smtp]\npassword=\"a,b;c\"\nto=a, b\n");
+    QVariantMap values;
+    // Nowhere to write a copy: the bytes are read all the same.
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.filePath("no such folder")));
+    const bool read = ReadSettingsFile(conf, values).ok();
+    qputenv("TMPDIR", tmpdir);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(values.value("update/server").toString(), "https://example.org/gw/");
+    EXPECT_EQ(values.value("smtp/password").toString(), "a,b;c");
+    EXPECT_EQ(values.value("smtp/to").toStringList(), QStringList({ "a", "b" }));
+
+    // The same size, read again at once: the second file's own values.
+    const QString other = temp.filePath("other.conf");
+    writeBytes(other, "[update]\nserver=https://example.org/gx/\n[smtp]\npassword=\"a,b;d\"\nto=a, c\n");
+    ASSERT_TRUE(ReadSettingsFile(other, values).ok());
+    EXPECT_EQ(values.value("update/server").toString(), "https://example.org/gx/");
+    EXPECT_EQ(values.value("smtp/password").toString(), "a,b;d");
+
+    const WatchedFifo fifo(temp.filePath("piped.conf"));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(
+        ReadSettingsFile(temp.filePath("piped.conf"), values).status, ReadOutcome::Status::NotARegularFile);
+    EXPECT_TRUE(values.isEmpty());
+    EXPECT_EQ(ReadSettingsFile(temp.filePath("absent.conf"), values).status, ReadOutcome::Status::Missing);
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 // A file the account may not read is told apart from a damaged one.

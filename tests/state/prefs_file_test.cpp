@@ -1,3 +1,4 @@
+#include "../watched_fifo.h"
 #include "engine/sound_switches.h"
 #include "model/mood_tables.h"
 #include "prefs_test_fixture.h"
@@ -12,7 +13,9 @@
 #include "state/window_settings.h"
 #include "state/player_values.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <functional>
@@ -498,6 +501,40 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
     EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 70); // G0 stays read
 }
 
+// A scheme table of more rows than the table holds, or of more cells than a
+// scheme has, only comes from a damaged file: what lies beyond is read past,
+// unkept, and the lines after the table are read in step.
+TEST_F(PrefsFileTest, ASchemeTableBeyondTheMostIsReadPastInStep)
+{
+    prepareForRead(3);
+    ASSERT_TRUE(read(completeFile()).complete);
+    const int fadeDown = engine().play.fadeDnMoodVolTime;
+    const int fontSize = WinSchemes::globalFontSize;
+
+    SetUp();
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    const qsizetype rowBound = lineOf(lines, 14, 4);
+    const int stored = lines.at(rowBound).toInt() + 1;
+    constexpr int kRows = WinSchemes::kMostSchemes + 5;
+    lines[rowBound] = QString::number(kRows - 1);
+    QStringList extra;
+    for (int r = stored; r < kRows; ++r)
+        extra += { QStringLiteral("extra %1").arg(r), "#010203", "#040506", "#070809", "#0A0B0C" };
+    const qsizetype after = rowBound + 2 + qsizetype(stored) * (WinSchemes::kLastColumn + 1);
+    lines = lines.mid(0, after) + extra + lines.mid(after);
+
+    const PrefsFileLayout::ReadResult result = read(lines);
+    EXPECT_TRUE(result.complete);
+    EXPECT_GT(result.limitedValues, 0);
+    EXPECT_EQ(WinSchemes::Colors.rows(), WinSchemes::kMostSchemes);
+    EXPECT_EQ(WinSchemes::Colors.cols(), WinSchemes::kLastColumn + 1);
+    EXPECT_EQ(WinSchemes::CellText(WinSchemes::Colors(WinSchemes::kMostSchemes - 1, 0)),
+        QStringLiteral("extra %1").arg(WinSchemes::kMostSchemes - 1));
+    EXPECT_EQ(engine().play.fadeDnMoodVolTime, fadeDown);
+    EXPECT_EQ(WinSchemes::globalFontSize, fontSize);
+}
+
 TEST_F(PrefsFileTest, VersionOneFiles)
 {
     engine().moodTimer.MoodTimeCount = 55;
@@ -686,20 +723,51 @@ TEST_F(PrefsFileTest, InitialTitlesCountPicturesUpToTheFirstGap)
     EXPECT_EQ(Pictures::SceneTitle, (QStringList { "1", "Scene1" }));
 }
 
+// Pictures and their data file are taken in; what is no picture the window
+// shows (a FIFO, which is never opened, a large file of something else) stays
+// where it is, and the user is told.
 TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
 {
     makePictures(0);
-    for (const char* name : { "Scene1", "scene2.jpg", "SceneData", "Notes" })
-        writePrefs(QString::fromLatin1(name), name);
+    const auto encoded = [](const char* format) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return data;
+    };
+    const std::vector<std::pair<QString, QByteArray>> taken { { "Scene1", encoded("PNG") },
+        { "scene2.jpg", encoded("JPEG") }, { "SceneData", "1\n0\n0\n0\n0\n" } };
+    for (const auto& [name, contents] : taken)
+        writePrefs(name, contents);
+    writePrefs("Notes", "notes");
+    const QString large = writePrefs("Scene4", "not a picture");
+    ASSERT_TRUE(QFile(large).resize(200'000'000)); // sparse: no disk space used
+    const WatchedFifo fifo(ProgramFolders::GlimWaverPrefsPath + "/Scene3");
+    ASSERT_TRUE(fifo.made());
+
     getPrefs();
-    for (const char* name : { "Scene1", "scene2.jpg", "SceneData" }) {
-        EXPECT_EQ(bytes(ProgramFolders::SceneFolderPath + '/' + name), name);
+    EXPECT_FALSE(fifo.waitedOn());
+    for (const auto& [name, contents] : taken) {
+        EXPECT_EQ(bytes(ProgramFolders::SceneFolderPath + '/' + name), contents) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(ProgramFolders::GlimWaverPrefsPath + '/' + name));
     }
-    EXPECT_FALSE(QFileInfo::exists(ProgramFolders::SceneFolderPath + "/Notes"));
+    for (const char* name : { "Notes", "Scene3", "Scene4" }) {
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolders::SceneFolderPath + '/' + name)) << name;
+        EXPECT_TRUE(QFileInfo::exists(ProgramFolders::GlimWaverPrefsPath + '/' + name)) << name;
+    }
+    EXPECT_EQ(QFileInfo(large).size(), 200'000'000);
     EXPECT_EQ(Pictures::SceneCount, 1); // only "Scene1" is a picture file
     EXPECT_EQ(Pictures::SceneTitle, (QStringList { "1", "Scene1" }));
     EXPECT_TRUE(ProgramFolders::FirstTimeRun);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages.front().message.contains("as pictures")) << messages.front().message.toStdString();
+    for (const char* name :
+        { "/Scene3: It is not a regular file.", "/Scene4: It is no picture GlimWaver shows." })
+        EXPECT_TRUE(messages.front().explanation.contains(name))
+            << messages.front().explanation.toStdString();
 }
 
 } // namespace

@@ -161,6 +161,56 @@ TEST_F(WinSchemesTest, DamagedFileIsRefusedWhole)
     EXPECT_TRUE(messages.empty());
 }
 
+// A scheme file that would make the table hold more schemes than anyone
+// makes is refused by its row count, before its cells are read, with a
+// notice that says so; the table stays as it was. Up to that many are taken.
+TEST_F(WinSchemesTest, MoreSchemesThanTheTableHoldsAreRefused)
+{
+    const auto schemeFile = [this](const QString& name, int rows) {
+        QByteArray contents = "ColorSchemeFileV01\n0\n" + QByteArray::number(rows - 1) + "\n4\n";
+        contents += QByteArray("mine\n#102030\n#405060\n#708090\n#A0B0C0\n").repeated(rows);
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path;
+    };
+    const QString most = schemeFile("most.schm", WinSchemes::kMostSchemes);
+    const QString over = schemeFile("over.schm", WinSchemes::kMostSchemes + 1);
+    struct Case {
+        const char* name;
+        QString path;
+        bool add;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "loaded", over, false, "It holds 10001 colour schemes, more than 10000" },
+        { "added", most, true, "added to the 20 there are, they would be more than 10000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        WinSchemes::Set(5);
+        const QStringList before = tableText();
+        const WinSchemes::FileOutcome loaded = WinSchemes::Load(c.path, c.add);
+        EXPECT_FALSE(loaded.done);
+        EXPECT_EQ(beeps.beeps, 1);
+        ASSERT_TRUE(loaded.notice.has_value());
+        EXPECT_EQ(loaded.notice->message,
+            QStringLiteral("'%1' holds more colour schemes than GlimWaver keeps")
+                .arg(QFileInfo(c.path).fileName()));
+        EXPECT_TRUE(loaded.notice->explanation.contains(QLatin1String(c.said)))
+            << loaded.notice->explanation.toStdString();
+        EXPECT_EQ(tableText(), before);
+        EXPECT_EQ(WinSchemes::Current, 5);
+    }
+
+    SetUp();
+    ASSERT_TRUE(WinSchemes::Load(most, false));
+    EXPECT_EQ(WinSchemes::Colors.rows(), WinSchemes::kMostSchemes);
+    EXPECT_EQ(WinSchemes::CurrentColors[3], QColor(0xA0, 0xB0, 0xC0));
+}
+
 TEST_F(WinSchemesTest, SaveCopiesUnsavedEditsEvenWhenCancelled)
 {
     WinSchemes::Set(2);

@@ -1,9 +1,12 @@
+#include "../watched_fifo.h"
 #include "app/update/update_check.h"
 #include "app/update/update_install.h"
 #include "app/update/update_server.h"
 #include "app/update/update_signature.h"
 #include "app/update/update_version.h"
 #include "app/update/version_info.h"
+#include "scripted_asker.h"
+#include "services/safe_files.h"
 #include "update_test_support.h"
 
 #include <QDir>
@@ -175,6 +178,19 @@ TEST(UpdateServerSetting, TakesHttpsOnlyAndLoopbackOnlyForTests)
     EXPECT_TRUE(configured(QStringLiteral("http://updates.example.org/gw/")).isEmpty());
     EXPECT_TRUE(configured(QStringLiteral("https://user:pw@updates.example.org/")).isEmpty());
     EXPECT_EQ(ConfiguredUpdateServer(file).publicKey, UpdateSignature::BuiltInPublicKey());
+
+    // Settings that are there but cannot be read (a named pipe here) name no
+    // server: nothing is asked, the start does not wait, and the user is told.
+    {
+        const RecordedNotices told(SafeFiles::notices);
+        const QString piped = folder.filePath(QStringLiteral("piped.conf"));
+        const WatchedFifo fifo(piped);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_FALSE(ConfiguredUpdateServer(piped).isValid());
+        EXPECT_FALSE(fifo.waitedOn());
+        ASSERT_EQ(told.notices.size(), 1u);
+        EXPECT_EQ(told.notices[0].message, QStringLiteral("GlimWaver did not read its update settings."));
+    }
 
     const QByteArray key(32, 'k');
     EXPECT_TRUE(LoopbackTestServer(QStringLiteral("https://127.0.0.1:4443/Flarelet/"), {}, key).isValid());

@@ -63,9 +63,7 @@ QString DataFolder()
 
 bool ScreenArchive(const QString& archive, const QString& topFolder)
 {
-    int error = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(
-        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error), &zip_discard);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(GlobalMethods::OpenZipArchive(archive), &zip_discard);
     if (!zip)
         return false;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);

@@ -1,9 +1,9 @@
 #include "app/update/update_server.h"
 
 #include "app/update/update_signature.h"
+#include "services/safe_files.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -38,12 +38,21 @@ QString UpdateSettingsFile()
 
 UpdateServer ConfiguredUpdateServer(const QString& settingsFile)
 {
-    QSettings settings(settingsFile, QSettings::IniFormat);
-    const QString configured
-        = settings.value(QStringLiteral("update/server"), QString::fromLatin1(kDefaultUpdateFolder)).toString();
     UpdateServer server;
-    server.folder = httpsFolder(configured);
     server.publicKey = UpdateSignature::BuiltInPublicKey();
+    QVariantMap values;
+    const SafeFiles::ReadOutcome read = SafeFiles::ReadSettingsFile(settingsFile, values);
+    if (!read.ok() && read.status != SafeFiles::ReadOutcome::Status::Missing) {
+        // The user's choice of server is unknown: none is asked rather than
+        // one the user may have chosen against.
+        SafeFiles::TellOfRefusedFiles(QStringLiteral("GlimWaver did not read its update settings."),
+            { SafeFiles::RefusedEntry(settingsFile, read.reason) },
+            QStringLiteral("GlimWaver looks for no new version while it cannot read them."));
+        return server;
+    }
+    const QString configured
+        = values.value(QStringLiteral("update/server"), QString::fromLatin1(kDefaultUpdateFolder)).toString();
+    server.folder = httpsFolder(configured);
     return server;
 }
 

@@ -24,7 +24,9 @@ QString UpdateSettingsFile();
 // The update folder from the setting (the default when unset), with the key
 // built into the program. Only an https address with a host and without a
 // user name or password is taken; anything else gives an invalid server, so
-// nothing is requested.
+// nothing is requested. So does a settings file that is there but is not
+// read (a FIFO, a device, far too large, not permitted; read through
+// SafeFiles::ReadSettingsFile), which the user is told of. Main thread only.
 UpdateServer ConfiguredUpdateServer(const QString& settingsFile = UpdateSettingsFile());
 
 // For tests only: an update folder on a loopback HTTPS server (127.0.0.1,

@@ -1,5 +1,7 @@
 #include "app/update/update_signature.h"
 
+#include "services/safe_files.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -47,8 +49,9 @@ QByteArray DecodeSignatureFile(const QByteArray& content)
 
 QByteArray FileSha256(const QString& file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    const SafeFiles::CheckedFile checked = SafeFiles::OpenChecked(file, { .limit = SafeFiles::kNoSizeLimit });
+    QFile in;
+    if (!checked.ok() || !in.open(checked.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&in))

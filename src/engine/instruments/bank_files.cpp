@@ -1,5 +1,7 @@
 #include "engine/instruments/bank_files.h"
 
+#include "services/safe_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +12,9 @@ namespace BankFiles {
 
 Content Check(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return Content::Unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const SafeFiles::CheckedFile checked = SafeFiles::OpenChecked(path, { .limit = SafeFiles::kNoSizeLimit });
+    QFile file;
+    if (!checked.ok() || !file.open(checked.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return Content::Unreadable;
     const QByteArray head = file.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF"))
@@ -43,11 +43,12 @@ QString CopyInto(const QString& file, const QString& folder)
     if (!QDir().mkpath(folder))
         return QStringLiteral("The folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder));
     const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
-    if (QFileInfo::exists(target))
+    // Through a temporary file: a failed copy leaves no half bank.
+    const SafeFiles::CopyOutcome copied
+        = SafeFiles::CopyFile(file, target, { .limit = SafeFiles::kNoSizeLimit });
+    if (copied.status == SafeFiles::CopyOutcome::Status::Kept)
         return QStringLiteral("A file of that name is already in the folder.");
-    QFile source(file);
-    // Qt copies through a temporary file: a failed copy leaves no half bank.
-    return source.copy(target) ? QString() : source.errorString();
+    return copied.status == SafeFiles::CopyOutcome::Status::Copied ? QString() : copied.reason;
 }
 
 } // namespace BankFiles

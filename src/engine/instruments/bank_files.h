@@ -14,7 +14,7 @@ enum class Content {
     Bank, // a RIFF "sfbk" (SoundFont 2 or 3) or "DLS " file whose size adds up
     Truncated, // such a file, shorter than its RIFF header says
     NotABank, // anything else: another RIFF form, a text file, too short
-    Unreadable, // no such file, a folder, or it cannot be opened
+    Unreadable, // no such file, not a regular file (a folder, a FIFO: never opened), or it cannot be opened
 };
 
 Content Check(const QString& path);

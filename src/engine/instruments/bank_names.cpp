@@ -1,5 +1,7 @@
 #include "engine/instruments/bank_names.h"
 
+#include "services/safe_files.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +16,10 @@ namespace {
 class BoundedFile {
 public:
     explicit BoundedFile(const QString& path)
-        : m_file(path)
+        : m_checked(SafeFiles::OpenChecked(path, { .limit = SafeFiles::kNoSizeLimit }))
     {
-        if (m_file.open(QIODevice::ReadOnly))
+        if (m_checked.ok()
+            && m_file.open(m_checked.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             m_size = m_file.size();
     }
     bool isOpen() const { return m_file.isOpen(); }
@@ -55,6 +58,7 @@ public:
     }
 
 private:
+    SafeFiles::CheckedFile m_checked; // the descriptor m_file reads
     QFile m_file;
     qint64 m_size = 0;
 };

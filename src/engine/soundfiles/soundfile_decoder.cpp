@@ -1,5 +1,6 @@
 #include "engine/soundfiles/soundfile_decoder.h"
 
+#include "services/safe_files.h"
 #include "services/thread_name.h"
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,12 @@ int bitsOf(int format)
 SNDFILE* openForReading(const QString& path, SF_INFO& info)
 {
     info = SF_INFO {};
-    return sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    // A sound is read piece by piece: any size, but only a regular file.
+    SafeFiles::CheckedFile file = SafeFiles::OpenChecked(path, { .limit = SafeFiles::kNoSizeLimit });
+    if (!file.ok())
+        return nullptr;
+    // libsndfile closes the descriptor, also when the open fails.
+    return sf_open_fd(file.release(), SFM_READ, &info, SF_TRUE);
 }
 
 QString holdsNoSound(const QString& path)
@@ -146,9 +152,9 @@ QString SoundfileFormatRefusal(const QString& path)
 {
     bool isRefused = nameIsRefused(path);
     if (!isRefused) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            isRefused = headIsRefused(file.read(12));
+        const SafeFiles::ReadOutcome head = SafeFiles::ReadFileStart(path, 12, SafeFiles::kNoSizeLimit);
+        if (head.ok())
+            isRefused = headIsRefused(head.contents);
     }
     return isRefused ? refusalText(path) : QString();
 }

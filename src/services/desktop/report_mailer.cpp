@@ -1,14 +1,14 @@
 #include "services/desktop/report_mailer.h"
 
-#include "services/thread_name.h"
 #include "services/global_methods.h"
+#include "services/safe_files.h"
+#include "services/thread_name.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "services/curl_library.h"
@@ -318,15 +318,20 @@ ReportAccount LoadReportAccount(const QString& file)
             qPrintable(QDir::toNativeSeparators(file)));
         return account;
     }
-    QSettings settings(file, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("smtp"));
+    QVariantMap settings;
+    const SafeFiles::ReadOutcome read = SafeFiles::ReadSettingsFile(file, settings);
+    if (!read.ok()) {
+        std::fprintf(stderr, "GlimWaver: %s is not read: %s\n", qPrintable(QDir::toNativeSeparators(file)),
+            qPrintable(read.reason));
+        return account;
+    }
     // QSettings reads an unquoted value with commas as a list.
     const auto text = [&settings](const char* key, const QString& fallback = {}) {
-        const QVariant value = settings.value(QLatin1String(key), fallback);
+        const QVariant value = settings.value(QStringLiteral("smtp/") + QLatin1String(key), fallback);
         return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
     };
     account.host = text("host").trimmed();
-    account.port = settings.value(QStringLiteral("port"), 587).toInt();
+    account.port = settings.value(QStringLiteral("smtp/port"), 587).toInt();
     account.username = text("username").trimmed();
     account.password = text("password");
     account.from = text("from", account.username).trimmed();

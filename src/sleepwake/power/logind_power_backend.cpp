@@ -1,5 +1,6 @@
 #include "sleepwake/power/logind_power_backend.h"
 
+#include "services/safe_files.h"
 #include "sleepwake/power/wake_helper_place.h"
 
 #include "wake_alarm_args.h"
@@ -8,7 +9,6 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QList>
@@ -175,10 +175,12 @@ bool LogindPowerBackend::cancelWakeAlarm(qint64 epoch, QString* why)
 
 qint64 LogindPowerBackend::wakeAlarm()
 {
-    QFile file(m_config.alarmFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // A sysfs file says a size of 4096 whatever it holds: any size, its start read.
+    const SafeFiles::ReadOutcome read
+        = SafeFiles::ReadFileStart(m_config.alarmFile, 64, SafeFiles::kNoSizeLimit);
+    if (!read.ok())
         return -1;
-    const std::optional<std::int64_t> value = WakeAlarmArgs::parseAlarmText(file.read(64).toStdString());
+    const std::optional<std::int64_t> value = WakeAlarmArgs::parseAlarmText(read.contents.toStdString());
     return value ? *value : -1;
 }
 

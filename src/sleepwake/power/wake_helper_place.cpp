@@ -1,5 +1,7 @@
 #include "sleepwake/power/wake_helper_place.h"
 
+#include "services/safe_files.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QCoreApplication>
@@ -72,10 +74,10 @@ QString linkText(const QString& link)
 // annotation); empty when it names none or cannot be read.
 QString actionProgram(const QString& action)
 {
-    QFile file(action);
-    if (!file.open(QIODevice::ReadOnly))
+    const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(action);
+    if (!read.ok())
         return {};
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(read.contents);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("annotate")

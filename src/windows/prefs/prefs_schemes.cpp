@@ -386,6 +386,10 @@ void PrefsWindow::addScheme()
         }
         if (found >= 0) {
             c = found;
+        } else if (m + 1 >= WinSchemes::kMostSchemes) {
+            // The table is full; the preferences file would read no more.
+            beep();
+            return;
         } else {
             c = c + 1;
             WinSchemes::Colors.redim(m + 2, k + 1);
