@@ -22,7 +22,7 @@ pattern='\bopen\(\s*(QIODevice|QFile|QFileDevice)::(ReadOnly|ReadWrite)|QFile::c
 # file|what the line holds (a Perl pattern, without a bar)|why it may open by name
 allowed=(
     'src/services/safe_files.cpp|::open\s*\(|the checks themselves'
-    'src/services/safe_files.cpp|QSettings\s+\w+|the private copy of checked bytes that ReadSettingsFile gives QSettings'
+    'src/services/safe_files.cpp|QSettings\s+\w+|the checked bytes in memory that ReadSettingsFile gives QSettings'
     'src/platform/files/fs_ref.cpp|O_PATH|an O_PATH descriptor names the file and reads nothing'
     'src/pictures/picture_loader.cpp|heldBytes\.open|a QBuffer over bytes already read from a checked file'
     'src/engine/audio/audio_engine.cpp|fopen|the audio thread links no Qt; it reads only SoundFonts the synthesizers found as regular files (Synthesizers::ScanDevices, BankFiles::Check)'
