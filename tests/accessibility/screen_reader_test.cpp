@@ -1413,6 +1413,16 @@ BackFromAudioRecord closeAudioRecordByEscape(ProgramRig& rig)
     return back;
 }
 
+// The window manager gives the window the keyboard, no key or click coming
+// to the program.
+::testing::AssertionResult windowManagerGives(QWidget* window)
+{
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << qPrintable(window->windowTitle()) << " did not take the keyboard";
+}
+
 // A slow window manager: its round by the floating window comes however
 // late after the main window is back (Orca then said "GlimWaver frame"
 // twice), and is still not told; nor is it once the keyboard is back.
@@ -1425,11 +1435,9 @@ TEST(WindowReturn, IsNotToldAgainHoweverLateTheWindowManagersRoundComes)
     ASSERT_NE(back.mainWindow, nullptr);
     reader.forget();
     QTest::qWait(1500);
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     QTest::qWait(600);
-    back.mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mainWindow));
+    ASSERT_TRUE(windowManagerGives(back.mainWindow));
     settle();
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> {});
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
@@ -1455,8 +1463,7 @@ TEST(WindowReturn, APersonsMoveToAnotherWindowIsToldAtOnce)
     ASSERT_NE(back.mainWindow, nullptr);
     reader.forget();
     key(Qt::Key_Alt);
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     QCoreApplication::processEvents();
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> { true });
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
@@ -1466,8 +1473,7 @@ TEST(WindowReturn, APersonsMoveToAnotherWindowIsToldAtOnce)
     const BackFromAudioRecord again = closeAudioRecordByEscape(rig);
     ASSERT_EQ(again.mainWindow, back.mainWindow);
     reader.forget();
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     settle();
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
     key(Qt::Key_Shift);
@@ -1515,8 +1521,7 @@ TEST(WindowReturn, LeavingForAnotherProgramJustAfterAWindowClosesIsToldBothWays)
     settle();
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
     EXPECT_EQ(handed->handed, std::vector<bool> { false });
-    back.mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mainWindow));
+    ASSERT_TRUE(windowManagerGives(back.mainWindow));
     settle();
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), (std::vector<bool> { false, true }));
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
@@ -1537,12 +1542,9 @@ TEST(WindowReturn, IsToldAlikeWhateverClientsComeAndGo)
     ASSERT_NE(back.mainWindow, nullptr);
     reader.putFirst();
     reader.forget();
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
-    back.mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mainWindow));
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mainWindow));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     reader.putFirst();
     settle();
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> {});

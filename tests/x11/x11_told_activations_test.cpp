@@ -1,8 +1,6 @@
-#include "accessibility_bus.h"
-#include "program_on_x_server.h"
+#include "program_with_screen_reader.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -12,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +27,7 @@ namespace {
 // the keyboard has moved.
 constexpr int kToldWithinMs = 1500;
 
-class ToldActivations : public ProgramOnXServer, public ::testing::WithParamInterface<Desktop> {
+class ToldActivations : public ProgramWithScreenReader, public ::testing::WithParamInterface<Desktop> {
 protected:
     // The frames' activations told after the first `from` state changes, in
     // order ("GlimWaver off, Mini Control Window on"): waited for
@@ -78,9 +75,6 @@ protected:
         activationsTold(toldSoFar());
         return ::testing::AssertionSuccess();
     }
-
-    // The desktop's accessibility bus; it outlives the program.
-    std::unique_ptr<AccessibilityBus> bus;
 };
 
 // With the mini controller open, Audio Record opens and closes and the main
@@ -96,17 +90,9 @@ TEST_P(ToldActivations, EachChangeIsToldOnceByTheNextKeyWhateverClientsComeAndGo
     const Desktop desktop = GetParam();
     if (lacks(desktopName(desktop)))
         GTEST_SKIP() << desktopName(desktop) << " is needed";
-    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) || lacks("dbus-daemon"))
+    if (lacksAccessibilityBus())
         GTEST_SKIP() << "at-spi2-core and dbus-daemon are needed";
-    ASSERT_TRUE(newServer(QSize(1280, 800), desktop));
-    bus = std::make_unique<AccessibilityBus>(home.path(), server->display());
-    ASSERT_TRUE(bus->ready());
-    ASSERT_TRUE(bus->listenForEvents(true));
-    sessionBus = bus->address();
-    start();
-    ASSERT_TRUE(playing());
-    ASSERT_TRUE(findMain());
-    ASSERT_TRUE(giveKeyboard(main));
+    ASSERT_TRUE(startListenedTo(QSize(1280, 800), desktop));
     const std::optional<ShownWindow> mini
         = open(main, QStringLiteral("ctrl+9"), QStringLiteral("Mini Control Window"));
     ASSERT_TRUE(mini) << "Ctrl+9 opened no mini controller\n" << state();
