@@ -16,20 +16,20 @@
 #include <utility>
 
 // The rule: a screen reader hears which of the program's frames has the
-// keyboard from here alone, each change once.
-// - Held: while the program's choice of window stands (the one it asked the
-//   keyboard for, the one it has just shown, the one the keyboard goes to as
-//   the window that had it closes) and the reader is in a frame still shown,
-//   any change of the keyboard among the program's windows but the chosen
-//   one taking it: the window manager's detours on the way there, however
-//   slow.
+// keyboard from here alone.
+// - Held: while the program's choice of window stands (the window it asked
+//   the keyboard for, the one it has just shown, the one the keyboard goes
+//   to as the window that had it closes) and the reader is in a frame still
+//   shown, every move of the keyboard among the program's windows but the
+//   chosen window's taking it: the window manager's detours, however slow.
 // - A hold ends, and the choice with it, at the person's next key or click
 //   that reaches the program, and as the program loses the keyboard to
 //   another program.
-// - Told: where nothing is held, each change as it comes; at a hold's end,
-//   or as the chosen window takes the keyboard, what differs between the
-//   frame the reader was last told and the one with the keyboard now, the
-//   one left first. A round trip back to the told frame tells nothing.
+// - Told, once: what differs between the frame the reader was last told and
+//   the one with the keyboard now (the one left, then the one reached), as
+//   each move comes where nothing is held, else as the hold ends (with the
+//   focus in the frame reached) or the chosen window takes the keyboard. A
+//   round trip back to the told frame tells nothing.
 //
 // Qt's AT-SPI bridge tells a window's activation from an application event
 // filter that takes only the window system's own (spontaneous) events, and
