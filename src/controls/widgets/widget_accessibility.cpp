@@ -745,7 +745,10 @@ public:
     QLineEdit* lineEdit() const { return static_cast<QLineEdit*>(widget()); }
 
     // Not while the field handles the focus coming to it (see promptField).
-    bool isValid() const override { return QAccessibleWidget::isValid() && object() != g_quietField; }
+    bool isValid() const override
+    {
+        return QAccessibleWidget::isValid() && object() != g_quietField;
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -1127,8 +1130,7 @@ protected:
 private:
     static void placeInItsWindow(QMenu* menu)
     {
-        if (menu == nullptr || menu->parentWidget() == nullptr
-            || qobject_cast<QMenu*>(menu->parentWidget()) != nullptr
+        if (menu == nullptr || menu->parentWidget() == nullptr || qobject_cast<QMenu*>(menu->parentWidget()) != nullptr
             || qobject_cast<QMenuBar*>(menu->parentWidget()) != nullptr)
             return;
         QAction* title = menu->menuAction();
