@@ -489,9 +489,11 @@ void readEvent(QAccessibleEvent* event)
     });
 }
 
-// Qt's bridge also tells a frame's activation as Qt hands the window its
-// activation or takes it (it watches every event the program handles, once
-// the program's own watches have had them).
+// Qt's bridge also tells a window's activation as the window system hands
+// the window its activation or takes it: from an event filter on the
+// application that takes the window system's own (spontaneous) events alone
+// and that the bridge puts first again whenever a screen reader's client
+// starts or stops listening (putFirst).
 class WindowActivations final : public QObject {
 public:
     using QObject::QObject;
@@ -500,8 +502,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !watched->isWidgetType()
-            || !static_cast<QWidget*>(watched)->isWindow())
+        if (!event->spontaneous() || (type != QEvent::WindowActivate && type != QEvent::WindowDeactivate)
+            || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
             return false;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
         if (iface != nullptr && iface->isValid() && iface->role() == QAccessible::Window)
@@ -640,6 +642,11 @@ void ScreenReader::forget()
     g_focusTold.clear();
     g_windowsSaidWithFocus.clear();
     g_descriptionsSaid.clear();
+}
+
+void ScreenReader::putFirst()
+{
+    qApp->installEventFilter(g_windowActivations);
 }
 
 QString difference(const QString& expected, const QString& actual)

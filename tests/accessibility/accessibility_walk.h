@@ -112,8 +112,9 @@ public:
     QStringList notificationsSaid() const;
     // The activations told so far of the window's element, each as AT-SPI
     // tells it: of a frame alone, as activated when its element reads
-    // active as the change is told, else as deactivated; and as Qt hands
-    // the window its activation or takes it.
+    // active as the change is told, else as deactivated; and as the window
+    // system hands the window its activation or takes it (Qt's own
+    // spontaneous events, not those the program sends).
     std::vector<bool> activationsToldOf(const QWidget* window) const;
     // The events told so far for the widget's element, in order.
     std::vector<QAccessible::Event> toldOf(const QWidget* widget) const;
@@ -137,6 +138,10 @@ public:
     QStringList descriptionsSaidOf(const QWidget* widget) const;
     // Forgets what was told so far.
     void forget();
+    // Its watch of the windows' activation put ahead of every other event
+    // filter on the application, as Qt's bridge puts its own again whenever
+    // another screen reader's client starts or stops listening.
+    void putFirst();
 };
 
 // The lines where two texts differ, for a failure message.

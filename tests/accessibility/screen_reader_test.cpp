@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -1412,6 +1413,16 @@ BackFromAudioRecord closeAudioRecordByEscape(ProgramRig& rig)
     return back;
 }
 
+// The window manager gives the window the keyboard, no key or click coming
+// to the program.
+::testing::AssertionResult windowManagerGives(QWidget* window)
+{
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << qPrintable(window->windowTitle()) << " did not take the keyboard";
+}
+
 // A slow window manager: its round by the floating window comes however
 // late after the main window is back (Orca then said "GlimWaver frame"
 // twice), and is still not told; nor is it once the keyboard is back.
@@ -1424,11 +1435,9 @@ TEST(WindowReturn, IsNotToldAgainHoweverLateTheWindowManagersRoundComes)
     ASSERT_NE(back.mainWindow, nullptr);
     reader.forget();
     QTest::qWait(1500);
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     QTest::qWait(600);
-    back.mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mainWindow));
+    ASSERT_TRUE(windowManagerGives(back.mainWindow));
     settle();
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> {});
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
@@ -1454,8 +1463,7 @@ TEST(WindowReturn, APersonsMoveToAnotherWindowIsToldAtOnce)
     ASSERT_NE(back.mainWindow, nullptr);
     reader.forget();
     key(Qt::Key_Alt);
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     QCoreApplication::processEvents();
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> { true });
     EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
@@ -1465,9 +1473,81 @@ TEST(WindowReturn, APersonsMoveToAnotherWindowIsToldAtOnce)
     const BackFromAudioRecord again = closeAudioRecordByEscape(rig);
     ASSERT_EQ(again.mainWindow, back.mainWindow);
     reader.forget();
-    back.mini->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mini));
     settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
+    key(Qt::Key_Shift);
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> { true });
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
+}
+
+// The window's own watchers hear each activation Qt hands it (it draws
+// itself active or not by them).
+class ActivationsHanded final : public QObject {
+public:
+    explicit ActivationsHanded(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+    std::vector<bool> handed;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+            handed.push_back(event->type() == QEvent::WindowActivate);
+        return false;
+    }
+};
+
+// Just after the program moved the keyboard (a window closed), another
+// program takes it (a click there, a new program's window): the program's
+// loss of the keyboard is told at once, and so is its return, to the window
+// it left; and that window is told it lost the keyboard, as it draws itself.
+TEST(WindowReturn, LeavingForAnotherProgramJustAfterAWindowClosesIsToldBothWays)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    const BackFromAudioRecord back = closeAudioRecordByEscape(rig);
+    ASSERT_NE(back.mainWindow, nullptr);
+    auto* handed = new ActivationsHanded(back.mainWindow);
+    reader.forget();
+    // The window system's word that none of the program's windows has the
+    // keyboard.
+    QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }));
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> { false });
+    EXPECT_EQ(handed->handed, std::vector<bool> { false });
+    ASSERT_TRUE(windowManagerGives(back.mainWindow));
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), (std::vector<bool> { false, true }));
+    EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
+}
+
+// Another screen reader's client starts or stops listening as the main
+// window comes back, and again while the window manager is on its way, and
+// each time Qt's bridge puts its watch of the windows' activation first
+// again: the window manager's round trip by the mini controller is still not
+// told, and where it then leaves the keyboard at the mini controller, the
+// person's next key hears that once.
+TEST(WindowReturn, IsToldAlikeWhateverClientsComeAndGo)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    ScreenReader reader;
+    const BackFromAudioRecord back = closeAudioRecordByEscape(rig);
+    ASSERT_NE(back.mainWindow, nullptr);
+    reader.putFirst();
+    reader.forget();
+    ASSERT_TRUE(windowManagerGives(back.mini));
+    ASSERT_TRUE(windowManagerGives(back.mainWindow));
+    ASSERT_TRUE(windowManagerGives(back.mini));
+    reader.putFirst();
+    settle();
+    EXPECT_EQ(reader.activationsToldOf(back.mainWindow), std::vector<bool> {});
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> {});
     key(Qt::Key_Shift);
     EXPECT_EQ(reader.activationsToldOf(back.mini), std::vector<bool> { true });

@@ -251,6 +251,7 @@ public:
             m_failure = "the accessibility bus launcher gave no address";
             return;
         }
+        m_accessibilityAddress = address;
         m_accessibility
             = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, name("a11y")));
         if (!m_accessibility->isConnected()) {
@@ -320,15 +321,17 @@ public:
     const QString& address() const { return m_address; }
 
     // The client listens for the programs' events (changes of state, of
-    // text and of the caret, as a screen reader does), or no longer does.
+    // text and of the caret, and the windows' activation, as a screen reader
+    // does), or no longer does.
     // Qt 6.4's bridge asks the registry for its listeners as the program
     // starts and whenever one goes (it does not take the registry's word of
     // a new one, whose signature has grown since): listen before the program
     // starts.
     ::testing::AssertionResult listenForEvents(bool listen)
     {
-        for (const QString& event : { QStringLiteral("object:state-changed:focused"),
-                 QStringLiteral("object:text-changed"), QStringLiteral("object:text-caret-moved") }) {
+        for (const QString& event :
+            { QStringLiteral("object:state-changed:focused"), QStringLiteral("object:text-changed"),
+                QStringLiteral("object:text-caret-moved"), QStringLiteral("window:activate") }) {
             QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kRegistry),
                 QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
                 listen ? QStringLiteral("RegisterEvent") : QStringLiteral("DeregisterEvent"));
@@ -343,6 +346,33 @@ public:
                     << " for " << event.toStdString() << ": " << reply.errorMessage().toStdString();
         }
         return ::testing::AssertionSuccess();
+    }
+    // Another client (a second screen reader, a magnifier) starts listening
+    // for an event and stops again: Qt's bridge in each program asks the
+    // registry for its listeners anew and puts its watch of the program's
+    // events ahead of the program's own again.
+    ::testing::AssertionResult anotherClientListensAWhile()
+    {
+        const QString connection = name("another-client");
+        ::testing::AssertionResult done = ::testing::AssertionSuccess();
+        {
+            QDBusConnection other = QDBusConnection::connectToBus(m_accessibilityAddress, connection);
+            const QString event = QStringLiteral("object:state-changed:selected");
+            for (const bool listen : { true, false }) {
+                QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kRegistry),
+                    QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+                    listen ? QStringLiteral("RegisterEvent") : QStringLiteral("DeregisterEvent"));
+                call.setArguments(
+                    listen ? QList<QVariant> { event, QStringList(), QString() } : QList<QVariant> { event });
+                const QDBusMessage reply = other.call(call, QDBus::Block, 30000);
+                if (reply.type() != QDBusMessage::ReplyMessage && done)
+                    done = ::testing::AssertionFailure()
+                        << "the registry did not take another client's " << (listen ? "start" : "end")
+                        << " of listening: " << reply.errorMessage().toStdString();
+            }
+        }
+        QDBusConnection::disconnectFromBus(connection);
+        return done;
     }
     // How many times the registry handed the listener the key (as Qt's
     // bridge names it: "space", "Control_L"), pressed or released.
@@ -493,6 +523,7 @@ private:
     }
 
     QString m_address;
+    QString m_accessibilityAddress;
     QProcess m_bus;
     QProcess m_launcher;
     std::unique_ptr<QDBusConnection> m_session;

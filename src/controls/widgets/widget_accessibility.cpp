@@ -1,8 +1,8 @@
 #include "controls/widgets/widget_accessibility.h"
 
 #include "controls/widgets/item_view_accessibility.h"
+#include "controls/widgets/told_activations.h"
 #include "controls/widgets/told_changes.h"
-#include "services/desktop/keyboard_requests.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -1054,7 +1054,8 @@ public:
 // A window's description is its instructions, as the window gives them
 // (Audio Record's "First, click ..."), never its help tag: a screen reader
 // says it with the window, and a help tag a control of it repeats (the
-// mood timer's length) would be said twice.
+// mood timer's length) would be said twice. A frame reads active as a
+// screen reader was told (ToldActivations).
 class WindowElement final : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
@@ -1065,250 +1066,14 @@ public:
             return widget()->accessibleDescription();
         return QAccessibleWidget::text(t);
     }
-};
 
-// A window's activation as a screen reader is told it. Qt's bridge tells it
-// as Qt hands each window its activation (the window activated, the one
-// that had it deactivated), and a screen reader says the window, its name
-// and its introduction, each time a window it is not in is told activated.
-// Qt also tells it from the window's element each time the window gains or
-// loses the keyboard, reading the element as it was before the change: the
-// window that loses the keyboard activated, the one that gains it
-// deactivated; and as a pop-up (a menu, a pop-up list) takes the keyboard
-// and gives it back, its window, which stays the active one, activated
-// again ("Bells at Evening checked. Mini Control Window frame.", and the
-// window again as the menu closes, where the reader should say the control
-// the keys are back at). That news is not told: the first is the one the
-// reader goes by.
-//
-// The program knows which window it means to have the keyboard: the one it
-// asked it for (KeyboardRequests), the one it has just shown, the one the
-// keyboard goes to as the window that had it closes. On its way there the
-// window manager may give the keyboard elsewhere first and then where the
-// program asked (a window closes, the keyboard goes to the window that had
-// it before, a floating one, then to the main window), however long it
-// takes. Told, the reader says the window it is in again ("GlimWaver frame.
-// GlimWaver frame."). So while the program's choice stands, the activation
-// of another window, and the loss of it by the window told active, are
-// held: the keyboard comes back, and nothing happened for the reader; or the
-// window asked for takes it, and the windows held are handed theirs first.
-// The choice stands until the person's next key or click, which is theirs
-// and not the window manager's (a person's Alt+Tab begins with Alt, which
-// comes to the program's window): the windows held are handed their
-// activation as it is now before the key does anything, and from then on
-// each change is told as it comes.
-class ToldActivations final : public QObject {
-public:
-    explicit ToldActivations(QObject* parent)
-        : QObject(parent)
+    QAccessible::State state() const override
     {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (role() == QAccessible::Window)
+            s.active = ToldActivations::toldActive(widget());
+        return s;
     }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            auto* shown = static_cast<QWidget*>(watched);
-            if (takesTheKeyboard(shown)) {
-                noteRequests();
-                m_asked = shown;
-                m_afterClose = false;
-            }
-            // Ahead of the bridge's own watch, which Qt sets up once a
-            // screen reader answers, after this one.
-            QTimer::singleShot(0, this, [this] {
-                if (QCoreApplication* app = QCoreApplication::instance())
-                    app->installEventFilter(this);
-            });
-        }
-        if (isPersonsInput(type)) {
-            noteRequests();
-            if (!m_asked.isNull() || !m_held.empty() || m_afterClose) {
-                m_asked = nullptr;
-                m_afterClose = false;
-                handOver();
-            }
-            return false;
-        }
-        if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            auto* hidden = static_cast<QWidget*>(watched);
-            noteRequests();
-            // The keyboard goes on from the window that was to have it, or
-            // that had it where no other one was asked for, to the one Qt or
-            // the window manager gives it next: the program's doing.
-            const bool askedGone = m_asked.isNull() || !m_asked->isVisible();
-            if (hidden == m_asked || (hidden == m_lastActivated && askedGone)) {
-                m_asked = nullptr;
-                m_afterClose = true;
-                if (!m_held.empty())
-                    handOver();
-            }
-            return false;
-        }
-        // Only then: asked first, QAccessible::isActive() sets up Qt's
-        // bridge, whose start sends events of its own through here.
-        const bool focus = (type == QEvent::FocusIn || type == QEvent::FocusOut) && watched->isWindowType();
-        const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
-        if ((!focus && !activation) || !QAccessible::isActive())
-            return false;
-        if (focus) {
-            if (frameOf(static_cast<QWindow*>(watched)) == nullptr)
-                return false;
-            // Tab into the window gives its first or last control the focus
-            // as Qt handles it.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            return !(type == QEvent::FocusIn
-                && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
-        }
-        if (m_handing || !watched->isWidgetType() || !isFrame(static_cast<QWidget*>(watched)))
-            return false;
-        auto* window = static_cast<QWidget*>(watched);
-        const bool in = type == QEvent::WindowActivate;
-        noteRequests();
-        if (in && m_afterClose) {
-            m_afterClose = false;
-            if (m_asked.isNull())
-                m_asked = window;
-        }
-        // Qt activates the new window first, then deactivates the old one.
-        const bool asked = in && window == m_asked;
-        if (!m_held.empty()) {
-            if (in && window == m_lastActivated) {
-                // Back where it was: nothing changed for the reader. Those
-                // that had it meanwhile give it up next, never having had it.
-                for (const Held& h : std::exchange(m_held, {})) {
-                    if (!h.handed && h.window != window)
-                        m_neverHanded.push_back(h.window);
-                }
-                return true;
-            }
-            // The window asked for takes the activation, as it should: the
-            // windows held are handed theirs first.
-            if (!asked) {
-                hold(window, in);
-                return true;
-            }
-            handOver();
-        }
-        if (!in) {
-            const auto never = std::find(m_neverHanded.begin(), m_neverHanded.end(), window);
-            if (never != m_neverHanded.end()) {
-                m_neverHanded.erase(never);
-                return true;
-            }
-        }
-        const bool away = in ? window != m_lastActivated && !asked : window == m_lastActivated;
-        // Held only where the reader is in a window still there: at the
-        // start, or once the window it was in has gone, it is told at once.
-        if (away && !m_asked.isNull() && !m_lastActivated.isNull() && m_lastActivated->isVisible()) {
-            hold(window, in);
-            return true;
-        }
-        if (in) {
-            m_neverHanded.clear();
-            m_lastActivated = window;
-        }
-        return false;
-    }
-
-private:
-    // A window whose activation is held, and the one it was last handed.
-    struct Held {
-        QPointer<QWidget> window;
-        bool handed = false;
-    };
-
-    static bool isPersonsInput(QEvent::Type type)
-    {
-        // A key the menus' shortcuts take comes as ShortcutOverride alone.
-        return type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress
-            || type == QEvent::MouseButtonDblClick;
-    }
-
-    // A window shown to be worked in, which the window manager gives the
-    // keyboard (not a pop-up, a tip or a window shown behind).
-    static bool takesTheKeyboard(const QWidget* window)
-    {
-        const Qt::WindowType kind = window->windowType();
-        return kind != Qt::Popup && kind != Qt::ToolTip && kind != Qt::SplashScreen
-            && !window->testAttribute(Qt::WA_ShowWithoutActivating)
-            && !window->testAttribute(Qt::WA_X11DoNotAcceptFocus);
-    }
-
-    static bool isFrame(QWidget* widget)
-    {
-        if (!widget->isWindow())
-            return false;
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-        return iface != nullptr && iface->isValid() && iface->role() == QAccessible::Window;
-    }
-
-    static QWidget* frameOf(const QWindow* window)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->windowHandle() == window)
-                return isFrame(w) ? w : nullptr;
-        }
-        return nullptr;
-    }
-
-    // The program's requests made since the last look: the latest is the
-    // window it means to have the keyboard.
-    void noteRequests()
-    {
-        const KeyboardRequests::Request request = KeyboardRequests::last();
-        if (request.serial == m_requestsSeen)
-            return;
-        m_requestsSeen = request.serial;
-        m_asked = request.window;
-        m_afterClose = false;
-    }
-
-    void hold(QWidget* window, bool in)
-    {
-        for (const Held& h : m_held) {
-            if (h.window == window)
-                return;
-        }
-        m_held.push_back({ window, !in });
-    }
-
-    // Each window held is handed its activation as it is now, where that
-    // differs from the one it was handed: those that lost it first, then the
-    // one that has it.
-    void handOver()
-    {
-        std::vector<Held> held = std::exchange(m_held, {});
-        std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
-            return !a.window.isNull() && !b.window.isNull() && !a.window->isActiveWindow()
-                && b.window->isActiveWindow();
-        });
-        m_handing = true;
-        for (const Held& h : held) {
-            if (h.window.isNull())
-                continue;
-            const bool now = h.window->isActiveWindow();
-            if (now == h.handed)
-                continue;
-            QEvent change(now ? QEvent::WindowActivate : QEvent::WindowDeactivate);
-            QCoreApplication::sendEvent(h.window.data(), &change);
-            if (now && !h.window.isNull())
-                m_lastActivated = h.window;
-        }
-        m_handing = false;
-    }
-
-    bool m_handing = false;
-    QPointer<QWidget> m_lastActivated;
-    std::vector<Held> m_held;
-    std::vector<QPointer<QWidget>> m_neverHanded;
-    // The window the program means to have the keyboard, while that stands;
-    // and whether the window that had it has just closed, the next one to
-    // have it being the program's doing.
-    QPointer<QWidget> m_asked;
-    bool m_afterClose = false;
-    std::uint64_t m_requestsSeen = 0;
 };
 
 // The keys back at a control as a pop-up menu closes: Qt hands the control
@@ -1682,8 +1447,8 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    ToldActivations::install();
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        app->installEventFilter(new ToldActivations(app));
         app->installEventFilter(new FocusBackFromPopUp(app));
     }
     tellCurrentCellsOnFocus();

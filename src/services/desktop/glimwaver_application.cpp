@@ -1,5 +1,6 @@
 #include "services/desktop/glimwaver_application.h"
 
+#include "services/desktop/first_look.h"
 #include "services/desktop/key_repeats.h"
 #include "services/error_reporter.h"
 
@@ -17,6 +18,8 @@ GlimWaverApplication::~GlimWaverApplication() = default;
 bool GlimWaverApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (FirstLook::taken(receiver, event))
+            return true;
         if (m_keyRepeats != nullptr && KeyRepeats::concerns(event)) {
             return m_keyRepeats->notify(
                 receiver, event, [this](QObject* r, QEvent* e) { return QApplication::notify(r, e); });

@@ -12,8 +12,8 @@ class KeyRepeats;
 // any other that escapes (a noexcept function, a thread's function, main)
 // through the terminate handler installed here. A held key's repeats are
 // told here, before any event filter sees them, and reach the windows marked
-// as repeats (KeyRepeats). Create one, on the main thread, before anything
-// else of Qt.
+// as repeats (KeyRepeats); the first look (FirstLook) has each event before
+// that. Create one, on the main thread, before anything else of Qt.
 class GlimWaverApplication : public QApplication {
 public:
     GlimWaverApplication(int& argc, char** argv);
