@@ -12,7 +12,8 @@
 
 // How windows open on a fresh account, on a real X server: where the piano
 // keyboard opens below the main window, with no window manager, under
-// openbox and under mutter.
+// openbox and under mutter; and the picture window with the keyboard where
+// no window manager hands it over.
 namespace {
 
 #ifdef GLIMWAVER_HAVE_XCB
@@ -56,6 +57,26 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowOpening,
                 : row.param == Desktop::Mutter        ? "UnderMutter"
                                                       : "UnderOpenbox");
     });
+
+using PictureWindowKeys = ProgramOnXServer;
+
+// With no window manager, which would give it the keyboard as it maps it,
+// Window > Picture (Ctrl+3) opens the picture window with the keyboard:
+// Escape closes it.
+TEST_F(PictureWindowKeys, WithoutAWindowManagerThePictureWindowTakesTheKeyboardFromItsShortcut)
+{
+    ASSERT_TRUE(startShown(QSize(1280, 800), Desktop::None));
+    const std::optional<ShownWindow> pictures
+        = open(main, QStringLiteral("ctrl+3"), QStringLiteral("Picture Window"));
+    ASSERT_TRUE(pictures) << "Ctrl+3 opened no picture window\n" << state();
+    EXPECT_TRUE(server->focused(pictures->client, kWindowMs))
+        << "the keyboard is with 0x" << std::hex << server->focusNow() << std::dec
+        << ", not the picture window\n"
+        << state();
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(server->gone(pictures->id)) << "Escape did not close the picture window\n" << state();
+    EXPECT_TRUE(quit());
+}
 
 #endif
 
