@@ -1,5 +1,4 @@
-#include "accessibility_bus.h"
-#include "program_on_x_server.h"
+#include "program_with_a_reader.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,7 +50,7 @@ constexpr int kFocusShownWithinMs = 500;
 // reader once it listens.
 constexpr int kHeardWithinMs = 1000;
 
-class HeldKeys : public ProgramOnXServer, public ::testing::WithParamInterface<bool> {
+class HeldKeys : public ProgramWithAReader, public ::testing::WithParamInterface<bool> {
 protected:
     // The Pause/Play button as the screen shows it: one face while the mood
     // plays, another while it is paused, each with the focus ring when the
@@ -184,9 +182,6 @@ protected:
             << ", not the active frame \"" << titleStart.toStdString() << "...\"";
     }
 
-    // The desktop's accessibility bus; it outlives the program.
-    std::unique_ptr<AccessibilityBus> bus;
-
 private:
     // Goes through the state changes told after the first `from` until
     // `found` takes one; waits `ms` at most for it.
@@ -241,18 +236,11 @@ TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
     const bool windowManager = GetParam();
     if (windowManager && lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
-    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) || lacks("dbus-daemon"))
-        GTEST_SKIP() << "at-spi2-core and dbus-daemon are needed";
-    ASSERT_TRUE(newServer(QSize(1280, 800), windowManager));
-    // The desktop's accessibility bus, a screen reader listening on it as
-    // the program starts.
-    bus = std::make_unique<AccessibilityBus>(home.path(), server->display());
-    ASSERT_TRUE(bus->ready());
-    ASSERT_TRUE(bus->listenForEvents(true));
-    sessionBus = bus->address();
-    start();
-    ASSERT_TRUE(playing());
-    ASSERT_TRUE(findMain());
+    if (const QString missing = readerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    // A screen reader listening on the desktop's accessibility bus as the
+    // program starts.
+    ASSERT_TRUE(startWithAReader(QSize(1280, 800), windowManager ? Desktop::Openbox : Desktop::None));
     ASSERT_TRUE(giveKeyboard(main));
     ASSERT_TRUE(bridgePasses(true));
 

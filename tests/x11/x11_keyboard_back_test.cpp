@@ -1,5 +1,4 @@
-#include "accessibility_bus.h"
-#include "program_on_x_server.h"
+#include "program_with_a_reader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +25,7 @@ namespace {
 // A screen reader hears the program's news of the focus within this.
 constexpr int kToldWithinMs = 3000;
 
-class KeyboardBack : public ProgramOnXServer, public ::testing::WithParamInterface<Desktop> {
+class KeyboardBack : public ProgramWithAReader, public ::testing::WithParamInterface<Desktop> {
 protected:
     ::testing::AssertionResult desktopThere() const
     {
@@ -68,9 +66,6 @@ protected:
             << "the focus (" << bus->describe(element) << ") is found in " << bus->describe(window)
             << ", not in the active " << name.toStdString();
     }
-
-    // The desktop's accessibility bus; it outlives the program.
-    std::unique_ptr<AccessibilityBus> bus;
 };
 
 // The Volumes window brought in front by Cycle Forward (Ctrl+`) from the
@@ -126,21 +121,14 @@ TEST_P(KeyboardBack, APictureChosenByItsPathFromTheSuggestionsLeavesThePictureLi
 {
     if (const ::testing::AssertionResult there = desktopThere(); !there)
         GTEST_SKIP() << there.message();
-    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) || lacks("dbus-daemon"))
-        GTEST_SKIP() << "at-spi2-core and dbus-daemon are needed";
+    if (const QString missing = readerMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString picture = home.filePath(QStringLiteral("pictures/sunset.png"));
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("pictures"))));
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(picture));
-    ASSERT_TRUE(newServer(QSize(1280, 800), GetParam()));
-    bus = std::make_unique<AccessibilityBus>(home.path(), server->display());
-    ASSERT_TRUE(bus->ready());
-    ASSERT_TRUE(bus->listenForEvents(true));
-    sessionBus = bus->address();
-    start();
-    ASSERT_TRUE(playing());
-    ASSERT_TRUE(findMain());
+    ASSERT_TRUE(startWithAReader(QSize(1280, 800), GetParam()));
 
     const std::optional<ShownWindow> list
         = open(main, QStringLiteral("alt+b"), QStringLiteral("Picture List"));
