@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs GlimWaver's wake-alarm helper root-owned with its polkit action, so
 # the "Sleep/Wake computer" option of the program run from the build can set
-# the computer's wake alarm. Needs root (sudo is asked without a prompt);
-# without it this says how and goes on: the program then explains in its
-# permission window what is missing.
+# the computer's wake alarm, and says what it installed where, a line each.
+# Needs root (sudo is asked without a prompt); without it this says how and
+# goes on: the program then explains in its permission window what is
+# missing. Installed already, it says nothing.
 # The action is the one the build wrote for its install prefix (share/,
 # cmake/GwWakeAction.cmake), the very file `cmake --install` writes for that
 # prefix, and the helper goes where it names it: the build's one setting
@@ -50,6 +51,11 @@ else
 fi
 "${sudo[@]}" install -d -o root -g root -m 0755 "$(dirname "$target")"
 "${sudo[@]}" install -o root -g root -m 0755 "$helper" "$target"
+echo "GlimWaver: installed the wake-alarm helper as $target"
 if [ -d "$(dirname "$actions")" ]; then
   "${sudo[@]}" install -o root -g root -m 0644 "$action" "$actions"
+  echo "GlimWaver: installed its polkit action as $actions"
+else
+  echo "GlimWaver: polkit's folder $(dirname "$actions") is missing: its action is not installed, and the" >&2
+  echo "  program run from $build cannot wake the computer." >&2
 fi

@@ -49,6 +49,7 @@ PianoChannel::Settings PianoChannel::settings()
     s.instrumentRow = KeyboardSettings::pianoInstNum;
     s.top = KeyboardSettings::KeyboardTop;
     s.left = KeyboardSettings::KeyboardLeft;
+    s.firstPlace = KeyboardSettings::AtFirstRunPlace();
     s.shown = KeyboardSettings::ShowKeyboard;
     return s;
 }

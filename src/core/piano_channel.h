@@ -37,6 +37,9 @@ public:
         int instrumentRow = 0;
         int top = 0; // the window's place; 0, 0 before it was ever shown
         int left = 0;
+        // The place is the first start's, which names a place below the main
+        // window: read, never written.
+        bool firstPlace = false;
         bool shown = false; // open, so it opens again at the next start
     };
     // Read values out of range come back limited.

@@ -5,6 +5,14 @@
 
 #include <QStringList>
 
+namespace {
+
+// The keyboard's first-run place for this start's main screen.
+int g_keyboardFirstRunTop = 0;
+int g_keyboardFirstRunLeft = 0;
+
+} // namespace
+
 namespace MainWindowSettings {
 
 void SetFirstRunPlaces(int screenWidth, int screenHeight)
@@ -35,6 +43,8 @@ void SetFirstRunPlaces(int screenWidth, int screenHeight)
     keptPlayerValues().volumesWindowLeft = beside;
     KeyboardSettings::KeyboardTop = top + WindowHeight + 10;
     KeyboardSettings::KeyboardLeft = GlimWaverLeft;
+    g_keyboardFirstRunTop = KeyboardSettings::KeyboardTop;
+    g_keyboardFirstRunLeft = KeyboardSettings::KeyboardLeft;
 }
 
 void resetModuleState()
@@ -72,3 +82,8 @@ void InstallStateReport()
 }
 
 } // namespace MainWindowSettings
+
+bool KeyboardSettings::AtFirstRunPlace()
+{
+    return KeyboardTop == g_keyboardFirstRunTop && KeyboardLeft == g_keyboardFirstRunLeft;
+}

@@ -128,6 +128,10 @@ namespace KeyboardSettings {
     S(bool, pianoAllInst, false)
 GW_KEPT_VALUES(Settings, settings, GW_KEYBOARD_SETTINGS)
 #undef GW_KEYBOARD_SETTINGS
+// Whether the keyboard's place is still the one SetFirstRunPlaces gave it
+// for this start's main screen (10 pixels below the main window's place and
+// height): the window has not been placed since.
+bool AtFirstRunPlace();
 } // namespace KeyboardSettings
 
 // --- The recording window -----------------------------------------------------------------

@@ -35,6 +35,9 @@ namespace {
 
 constexpr QPoint kKeyboardOrigin { 2, 110 };
 constexpr QRgb kKeyboardFill = 0xCCCCCC;
+// Between the main window's frame and the keyboard's below it, at a first
+// start.
+constexpr int kBelowMainGap = 10;
 
 // The grey rounded frame the keys lie on. While it has the focus the
 // computer keys play notes; a click on it or on a key gives it the focus,
@@ -644,8 +647,13 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     UpdateInsertNotes();
     nameKeys();
     m_starting = false;
-    if (s.top == 0 && s.left == 0 && anchor != nullptr)
-        move(anchor->geometry().left(), anchor->geometry().top() + 360);
+    // The first start's place names a place below the main window, whose
+    // frame as drawn is taller than the height it keeps by its menu bar and
+    // its title bar: the frame opens 10 pixels below that frame.
+    const bool belowAnchor = s.firstPlace || (s.top == 0 && s.left == 0);
+    if (belowAnchor && anchor != nullptr && anchor->isVisible())
+        GlobalMethods::placeFrameAt(
+            this, anchor->frameGeometry().bottomLeft() + QPoint(0, 1 + kBelowMainGap));
     else if (s.top != 0 || s.left != 0)
         GlobalMethods::placeFrameAt(this, QPoint(s.left, s.top));
     show();

@@ -443,13 +443,24 @@ void readEvent(QAccessibleEvent* event)
         g_aboveFocus = std::move(above);
     }
     // Orca says a notification as it is shown, without its role in a status
-    // bar, by the name it reads once the program is back in its event loop.
+    // bar, by the name it reads once the program is back in its event loop;
+    // one whose window (the nearest frame, dialog or alert above it) is a
+    // dialog after the dialog's name and role, as its context.
     bool notificationShown = false;
     bool inStatusBar = false;
+    QString context;
     if (event->type() == QAccessible::ObjectShow && role == QAccessible::Notification) {
         notificationShown = true;
-        for (QAccessibleInterface* at = iface->parent(); at != nullptr && !inStatusBar; at = at->parent())
-            inStatusBar = at->role() == QAccessible::StatusBar;
+        for (QAccessibleInterface* at = iface->parent(); at != nullptr; at = at->parent()) {
+            inStatusBar = inStatusBar || at->role() == QAccessible::StatusBar;
+            if (at->role() == QAccessible::Dialog) {
+                context = at->text(QAccessible::Name) + QStringLiteral(" dialog ");
+                break;
+            }
+            if (at->role() == QAccessible::Window || at->role() == QAccessible::Border
+                || at->role() == QAccessible::AlertMessage)
+                break;
+        }
     }
     // Qt's bridge sends the description it reads as it tells the change;
     // an empty one a reader does not say.
@@ -460,13 +471,14 @@ void readEvent(QAccessibleEvent* event)
     const QAccessible::Id id = QAccessible::uniqueId(iface);
     const QAccessible::Event type = event->type();
     const QPointer<QObject> object(event->object());
-    QTimer::singleShot(0, qApp, [id, type, object, notificationShown, inStatusBar] {
+    QTimer::singleShot(0, qApp, [id, type, object, notificationShown, inStatusBar, context] {
         QAccessibleInterface* read = QAccessible::accessibleInterface(id);
         if (read == nullptr || !read->isValid())
             return;
         const QString name = read->text(QAccessible::Name);
         if (notificationShown)
-            g_notificationsSaid << (inStatusBar ? QString() : QStringLiteral("notification ")) + name;
+            g_notificationsSaid << context + (inStatusBar ? QString() : QStringLiteral("notification "))
+                    + name;
         read->text(QAccessible::Value);
         read->state();
         if (type == QAccessible::NameChanged)

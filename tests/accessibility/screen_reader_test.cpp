@@ -582,7 +582,8 @@ TEST(PatternBoxNews, TellsItsNewStateAsTheKeysGoToThePatterns)
 }
 
 // The schedule's "Add a Mood to the schedule": the row added, at the list's
-// end, is said as the list shows it.
+// end, is said as the list shows it, the words alone (the schedule is a
+// dialog, whose name and description Orca says before a news in it).
 TEST(ScheduleAddNews, TellsTheRowAdded)
 {
     ProgramRig rig;

@@ -116,6 +116,62 @@ TEST(PackagedInstallTest, PutsTheWakeActionWherePolkitReadsItNamingTheInstalledH
     }
 }
 
+// A stand-in for a system tool, first in the PATH: a shell script.
+void standIn(const QDir& bin, const QString& name, const QByteArray& body)
+{
+    QFile tool(bin.filePath(name));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\n" + body);
+    tool.close();
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// `make run` run as root installs the wake-alarm helper and its polkit
+// action (scripts/install-wake-helper.sh) and says on the terminal what it
+// installed where, a line each, as the README does. Run as root here through
+// stand-ins for id and install (which copies nothing) and for cmp (nothing
+// installed yet), so that no system folder is touched.
+TEST(WakeHelperInstall, SaysWhatItInstallsAndWhere)
+{
+    const QString build = QDir::cleanPath(qEnvironmentVariable("GW_BUILD_DIR"));
+    const QString source = QDir::cleanPath(qEnvironmentVariable("GW_SOURCE_DIR"));
+    ASSERT_TRUE(QFileInfo(build).isDir() && QFileInfo(source).isDir())
+        << "ctest names the build and source folders (GW_BUILD_DIR, GW_SOURCE_DIR)";
+    const QString action
+        = QStringLiteral("%1/%2").arg(QLatin1String(kPolkitActions), QLatin1String(kWakeActionFile));
+    const QString helper
+        = actionProgram(build + QStringLiteral("/share/polkit-1/actions/") + QLatin1String(kWakeActionFile));
+    ASSERT_FALSE(helper.isEmpty()) << "the build wrote no wake-alarm action";
+    if (!QFileInfo(QLatin1String(kPolkitActions)).isDir())
+        GTEST_SKIP() << "polkit's folder of actions is missing here";
+    // One action of this name per system: another install's, still there, stays.
+    const QString installed = actionProgram(action);
+    if (!installed.isEmpty() && installed != helper && QFileInfo::exists(installed))
+        GTEST_SKIP() << "the wake-alarm action here belongs to " << installed.toStdString();
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    const QDir bin(tools.path());
+    const QString log = bin.filePath(QStringLiteral("installed"));
+    standIn(bin, QStringLiteral("id"), "echo 0\n");
+    standIn(bin, QStringLiteral("cmp"), "exit 1\n");
+    standIn(bin, QStringLiteral("install"), "echo \"$@\" >> '" + log.toUtf8() + "'\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
+    const Ran ran = run(
+        QStringLiteral("bash"), { source + QStringLiteral("/scripts/install-wake-helper.sh"), build }, env);
+    ASSERT_EQ(ran.status, 0) << ran.output.toStdString();
+    EXPECT_EQ(ran.output.toStdString(),
+        ("GlimWaver: installed the wake-alarm helper as " + helper
+            + "\nGlimWaver: installed its polkit action as " + action + "\n")
+            .toStdString());
+    QFile done(log);
+    ASSERT_TRUE(done.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(done.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(u' ' + helper)) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).endsWith(u' ' + action)) << lines.at(2).toStdString();
+}
+
 } // namespace
 
 #ifdef GLIMWAVER_HAVE_XCB

@@ -257,6 +257,28 @@ TEST_F(ListboxPlusTest, HeldModifiersLeaveTheMoveToTheOwner)
     EXPECT_EQ(seen.last(), QString(QChar(31)));
 }
 
+// Ctrl+Space is the lists' mark key (a mood's or a picture's timer mark, a
+// soundfile's tick), which the owner takes; in a list without one, of one
+// choice or of several, it changes nothing: the row stays highlighted and
+// Down goes on to the next.
+TEST_F(ListboxPlusTest, CtrlSpaceInAListWithoutAMarkChangesNothing)
+{
+    for (const Listbox::SelectionType type : { Listbox::SelectionSingle, Listbox::SelectionMultiple }) {
+        SCOPED_TRACE(type == Listbox::SelectionSingle ? "one choice" : "several");
+        ListboxPlus& l = make(5, 2);
+        l.setSelectionType(type);
+        l.setFocus();
+        QTest::keyClick(&l, Qt::Key_Down);
+        QTest::keyClick(&l, Qt::Key_Down);
+        ASSERT_EQ(l.ListIndex(), 1);
+        QTest::keyClick(&l, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_EQ(l.selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(l.ListIndex(), 1);
+        QTest::keyClick(&l, Qt::Key_Down);
+        EXPECT_EQ(l.ListIndex(), 2);
+    }
+}
+
 TEST_F(ListboxPlusTest, SetRowInMiddleCentresTheRow)
 {
     ListboxPlus& l = make(50, 2, 300, 200, true, 18); // 8 usable rows

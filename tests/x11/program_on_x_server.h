@@ -602,6 +602,9 @@ public:
     {
         return popupShown({ atom("_NET_WM_WINDOW_TYPE_POPUP_MENU"), atom("_NET_WM_WINDOW_TYPE_NORMAL") }, ms);
     }
+    // The same for a field's suggestions (a completer's list), which Qt
+    // opens as a pop-up of the normal window type.
+    bool suggestionsShown(int ms) const { return popupShown({ atom("_NET_WM_WINDOW_TYPE_NORMAL") }, ms); }
     // A pop-up window (one the window manager leaves alone) of one of these
     // window types, shown, waited for.
     bool popupShown(const std::vector<xcb_atom_t>& menuTypes, int ms) const

@@ -903,6 +903,14 @@ void Listbox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Ctrl+Space ticks the highlighted row's mark where the list has one,
+    // which its owner takes above; elsewhere it changes nothing. Qt's own
+    // would take the row out of the selection, leaving none highlighted, and
+    // the next arrow would start again from the first row.
+    if (event->key() == Qt::Key_Space && event->modifiers().testFlag(Qt::ControlModifier)) {
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

@@ -172,8 +172,13 @@ private:
     QPointer<QWidget> m_toldAt;
 };
 
-// tellNews: a status bar of its own in the window in front, shown nowhere.
+// tellNews: a status bar of its own in the window in front, shown nowhere,
+// in a frame of its own. Orca opens a notification with the name and the
+// description of the dialog it lies in (as context for what is said in a
+// dialog), and says one in a frame alone; it takes the nearest frame,
+// dialog or window above the notification for the one it lies in.
 
+const QString kFrameName = QStringLiteral("gwNewsFrame");
 const QString kBarName = QStringLiteral("gwNewsBar");
 const QString kLineName = QStringLiteral("gwNewsLine");
 const QString kHolderName = QStringLiteral("gwNewsHolder");
@@ -195,17 +200,22 @@ public:
         , m_window(window)
     {
         setObjectName(kHolderName);
-        auto* bar = new QWidget(window);
+        auto* frame = new QWidget(window);
+        frame->setObjectName(kFrameName);
+        frame->setGeometry(0, 0, 0, 0);
+        frame->setFocusPolicy(Qt::NoFocus);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* bar = new QWidget(frame);
         bar->setObjectName(kBarName);
         bar->setGeometry(0, 0, 0, 0);
         bar->setFocusPolicy(Qt::NoFocus);
-        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_line = new QWidget(bar);
         m_line->setObjectName(kLineName);
         m_line->setGeometry(0, 0, 0, 0);
         m_line->setFocusPolicy(Qt::NoFocus);
         m_line->hide();
         bar->show();
+        frame->show();
         window->installEventFilter(this);
     }
 
@@ -246,13 +256,15 @@ private:
     QWidget* m_line = nullptr;
 };
 
-// The bar and its one line take no room and no keys: they are heard, never
-// seen.
+// The frame, its bar and the bar's one line take no room and no keys: they
+// are heard, never seen.
 QAccessibleInterface* newsFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;
+    if (widget->objectName() == kFrameName)
+        return new QAccessibleWidget(widget, QAccessible::Window);
     if (widget->objectName() == kBarName)
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (widget->objectName() == kLineName)

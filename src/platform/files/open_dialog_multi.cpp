@@ -1,6 +1,7 @@
 #include "platform/files/open_dialog_multi.h"
 
 #include "platform/files/fs_ref.h"
+#include "platform/files/program_file_dialog.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
@@ -208,7 +209,7 @@ QStringList OpenDialogMulti::ResolveChosenFiles(const QStringList& chosen, QStri
 QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
 {
     return ErrorReporter::Guarded([&]() -> QStringList {
-        QFileDialog dialog(parent, Title);
+        ProgramFileDialog dialog(parent, Title);
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         const bool saving = mode == Mode::SaveFile;
         dialog.setFileMode(saving ? QFileDialog::AnyFile

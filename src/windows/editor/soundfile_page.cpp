@@ -11,6 +11,7 @@
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
 #include "platform/files/open_dialog_multi.h"
+#include "platform/files/program_file_dialog.h"
 #include "services/appearance.h"
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
@@ -931,9 +932,12 @@ void SoundfilePage::AddSoundfileFolder()
         if (chooseFolder) {
             folder = chooseFolder();
         } else {
-            folder = QFileDialog::getExistingDirectory(&m_window,
-                QStringLiteral("Select a folder to copy soundfiles from"),
+            ProgramFileDialog dialog(&m_window, QStringLiteral("Select a folder to copy soundfiles from"),
                 OpenDialogMulti::FolderFor(FileKind::Soundfiles));
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            if (dialog.exec() == QDialog::Accepted)
+                folder = dialog.selectedFiles().value(0);
         }
         OpenDialogMulti::ChoseFrom(FileKind::Soundfiles, folder);
         // A cancelled dialog hands on one empty item, which takes nothing and beeps.

@@ -13,6 +13,7 @@
 #include "pictures/scene_state.h"
 #include "platform/background_drag.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/keyboard_requests.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -275,6 +276,7 @@ void SceneWindow::StartUp()
     } else {
         show();
         raise();
+        KeyboardRequests::askFor(this);
     }
     m_scenes.UpdateSceneTimer();
 }

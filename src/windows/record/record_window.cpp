@@ -4,6 +4,7 @@
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
 #include "platform/background_drag.h"
+#include "platform/files/program_file_dialog.h"
 #include "platform/window_toggles.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
@@ -544,7 +545,7 @@ std::optional<QString> RecordWindow::chooseSaveFile(const Recording::SaveDialog&
 {
     if (saveDialog)
         return saveDialog(dialog);
-    QFileDialog d(this, dialog.title, dialog.initialFolder);
+    ProgramFileDialog d(this, dialog.title, dialog.initialFolder);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     d.setNameFilters(dialog.nameFilters);
