@@ -401,7 +401,8 @@ ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 li
     return read;
 }
 
-CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 limit)
+CopyOutcome CopyOpenedFile(
+    const CheckedFile& from, const QString& to, qint64 limit, const std::function<bool()>& cancelled)
 {
     if (!from.ok())
         return copyRefused(from.reason());
@@ -422,6 +423,10 @@ CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 li
         char buffer[64 * 1024];
         qint64 total = 0;
         for (;;) {
+            if (cancelled && cancelled()) {
+                outcome = copyDone(CopyOutcome::Status::Cancelled);
+                break;
+            }
             const ssize_t n = ::read(from.descriptor(), buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
