@@ -72,7 +72,9 @@ QString g_unwritableMoodFile;
 // The damaged file goes out of the way under a new name, so that no later
 // save writes over what it still holds, and the user hears of it once.
 // Renaming needs no read permission, so an unreadable file goes aside too;
-// copying is the fallback for a file that can be read.
+// copying is the fallback for a file that can be read, through SafeFiles'
+// checks: a named pipe or a device is never opened, so never waited on, and
+// stays as it is, unwritten.
 // A file the user chose is never renamed: it stays as it is, and unwritten.
 void setDamagedFileAside(
     const QString& path, const QString& damage, const QString& goesOn, WhenDamaged whenDamaged)
@@ -80,7 +82,10 @@ void setDamagedFileAside(
     qWarning("The mood file %s is damaged: %s", qPrintable(path), qPrintable(damage));
     const bool moveAside = whenDamaged == WhenDamaged::SetAside;
     const QString aside = moveAside ? unusedName(path + QStringLiteral(".damaged")) : QString();
-    const bool kept = !aside.isEmpty() && (QFile::rename(path, aside) || QFile::copy(path, aside));
+    const bool kept = !aside.isEmpty()
+        && (QFile::rename(path, aside)
+            || SafeFiles::CopyFile(path, aside, { .limit = SafeFiles::kNoSizeLimit }).status
+                == SafeFiles::CopyOutcome::Status::Copied);
     if (!kept)
         g_unwritableMoodFile = QFileInfo(path).absoluteFilePath();
     const QString name = QFileInfo(path).fileName();
