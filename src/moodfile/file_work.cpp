@@ -133,7 +133,9 @@ bool WaitServing()
             StopAll();
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Not the user's input: what a click or a key asks waits for the
+        // start-up it would act on.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
     return true;
 }

@@ -37,10 +37,11 @@ bool Busy();
 // drops the waiting ones: nothing of them runs afterwards. For quitting.
 void StopAll();
 
-// Serves the program's events (windows, the stop request's notifier) until
-// every job given so far is done: true. A stop request
-// (Quitting::StopRequested) ends the wait at once: StopAll, false. For a
-// start-up that cannot go on without what its jobs read.
+// Serves the program's events (the windows' paints, the stop request's
+// notifier, what the jobs post; the user's input waits) until every job
+// given so far is done: true. A stop request (Quitting::StopRequested) ends
+// the wait at once: StopAll, false. For a start-up that cannot go on without
+// what its jobs read.
 bool WaitServing();
 
 } // namespace FileWork
