@@ -8,13 +8,13 @@
 // costs time and memory in proportion to the file, a refusal next to nothing.
 // Run one case alone (--benchmark_filter) for a peak of its own.
 
+#include "../tests/large_mood_file.h"
 #include "../tests/peak_memory.h"
 #include "engine/mood_sound.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/scales.h"
-#include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_import.h"
 #include "services/globals.h"
@@ -25,8 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <numeric>
-
 namespace {
 
 constexpr int kMoods = 1000;
@@ -34,24 +32,14 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 
 void setUpTable(int moods)
 {
-    Globals::resetModuleState();
-    Mood::resetModuleState();
-    ScheduleTable::resetModuleState();
-    Mood::SetupNotes();
-    Mood::InitInstNames();
-    Mood::InitMoods(moods);
+    FirstRunMoodTable(moods);
 }
 
 // A file of the program's own moods with names of their own, so every one is
 // appended.
 QByteArray moodFile(int moods)
 {
-    setUpTable(moods);
-    for (int m = 0; m < moods; ++m)
-        Mood::Name[m] = QStringLiteral("Imported mood %1").arg(m);
-    std::vector<int> indices(static_cast<size_t>(moods));
-    std::iota(indices.begin(), indices.end(), 0);
-    return MoodFileLayout::Write(indices);
+    return LargeMoodFile(moods);
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)

@@ -2,6 +2,7 @@
 // (the program's own SaveMoodsFile and GetMoodsFile, with the replace through
 // a temporary file and the steps after a read), and the layout alone in memory.
 
+#include "../tests/large_mood_file.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_tables.h"
@@ -31,12 +32,7 @@ std::vector<int> allMoods()
 
 void setUpTable()
 {
-    Globals::resetModuleState();
-    Mood::resetModuleState();
-    ScheduleTable::resetModuleState();
-    Mood::SetupNotes();
-    Mood::InitInstNames();
-    Mood::InitMoods(kMoods);
+    FirstRunMoodTable(kMoods);
     // Fractions, as edited moods have them.
     for (int m = 0; m < kMoods; ++m)
         Mood::Set(m, MusicalKey) += 0.25 * (m % 4);

@@ -30,8 +30,6 @@ allowed=(
     'src/engine/instruments/program_loudness.cpp|fluid_synth_sfload|FluidSynth opens a SoundFont by name itself, and only one found as a regular file'
     'src/sleepwake/helper/wakealarm_main.cpp|ifstream|the root helper links no Qt and reads only the one fixed sysfs wake alarm file'
     'src/sleepwake/helper/wakealarm_main.cpp|fopen\(kAlarmFile, "w"\)|the root helper writes that file'
-    'src/moodfile/soundfile_intake.cpp|O_NONBLOCK|opened without blocking and checked on the descriptor (CopyOpenedSoundfile)'
-    'src/moodfile/mood_file.cpp|QFile::copy\(path, aside\)|a damaged mood file copied aside when it cannot be renamed'
 )
 
 status=0

@@ -155,7 +155,10 @@ int GlimWaverProgram::load()
     MainWindowSettings::InstallStateReport();
     if (!Initialize::Play(m_core.engine())) {
         Quitting::ShutDown = true;
-        return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
+        if (ErrorReporter::QuitOnError())
+            return ErrorReporter::FatalExitStatus;
+        // Stopped, not failed: the end the stop request asked for.
+        return Quitting::StartUpReadGivenUp ? 0 : kNoSynthesizerStatus;
     }
     // The current scheme's colours are the working colours again, whether
     // the preferences set it or the first run did.
@@ -193,7 +196,9 @@ int GlimWaverProgram::quit()
         return m_quitStatus;
     m_quit = true;
     Quitting::ShutDown = true;
-    // A copy of dropped soundfiles under way stops and leaves nothing behind.
+    // A copy of dropped soundfiles under way stops and leaves nothing behind;
+    // a mood file still being read to open is given up, and the current one
+    // stays current.
     MoodFileCommands::StopAddingFiles();
     if (m_engine) {
         // A mood timer a schedule row had taken over is stored as the user

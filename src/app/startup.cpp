@@ -142,7 +142,12 @@ bool Play(MoodEngine& engine)
         // After the preferences: the data file's picture values are the ones that count.
         if (const std::optional<Notice> notice = SceneSupport::SetupSceneData())
             Ask::Tell(*notice);
-        MoodsFile::GetMoodsNameAndFile();
+        // A stop request while the mood file is read gives the reading up:
+        // start-up ends here, with nothing read to play or to save.
+        if (!MoodsFile::GetMoodsNameAndFile()) {
+            Quitting::StartUpReadGivenUp = true;
+            return;
+        }
         if (ErrorReporter::QuitOnError())
             return;
         SetupSoundfilesFolder(engine);

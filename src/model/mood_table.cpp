@@ -39,6 +39,33 @@ namespace {
             [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; });
     }
 
+    void putBuiltinRow(TableValues& t, int m, const QString& name, const std::vector<double>& values,
+        const QString& soundfileList)
+    {
+        if (m < 0 || m >= t.Name.size() || m >= t.SoundFileList.size())
+            throw OutOfBoundsException();
+        t.Name[m] = name;
+        for (size_t k = 0; k < values.size(); ++k)
+            t.Set(m, static_cast<int>(k)) = values[k];
+        t.SoundFileList[m] = soundfileList;
+    }
+
+    // builtinTable, each row set up by setUp(t, m).
+    template <class SetUp> void fillBuiltinTable(TableValues& t, int n, SetUp setUp)
+    {
+        t.NumMoods = n;
+        resizeTable(t, n);
+        for (int m = 0; m < n; ++m) {
+            setUp(t, m);
+            rowToSessionCopy(t, m);
+            t.NameTemp[m] = t.Name[m];
+            t.SaveSoundFileList[m] = t.SoundFileList[m];
+            t.CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
+        }
+        t.Num = std::min(t.Num, n - 1);
+        builtinThemes(t);
+    }
+
     // The installed table as a value: each part taken by take (a copy, or a
     // move that leaves the installed part empty until it is put back).
     template <class Take>
@@ -125,12 +152,7 @@ void resizeTable(TableValues& t, int n)
 
 void copyBuiltinRow(TableValues& t, int m)
 {
-    if (m < 0 || m >= t.Name.size() || m >= t.SoundFileList.size())
-        throw OutOfBoundsException();
-    t.Name[m] = theName;
-    for (size_t k = 0; k < Data.size(); ++k)
-        t.Set(m, static_cast<int>(k)) = Data[k];
-    t.SoundFileList[m] = GetSoundFileList(theSFnum);
+    putBuiltinRow(t, m, theName, Data, GetSoundFileList(theSFnum));
 }
 
 void setupRow(TableValues& t, int m)
@@ -141,43 +163,68 @@ void setupRow(TableValues& t, int m)
 
 void builtinTable(TableValues& t, int n)
 {
-    t.NumMoods = n;
-    resizeTable(t, n);
-    for (int m = 0; m < n; ++m) {
-        setupRow(t, m);
-        rowToSessionCopy(t, m);
-        t.NameTemp[m] = t.Name[m];
-        t.SaveSoundFileList[m] = t.SoundFileList[m];
-        t.CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
+    fillBuiltinTable(t, n, [](TableValues& table, int m) { setupRow(table, m); });
+}
+
+BuiltinRows builtinRows()
+{
+    // The mood MoodSetup loaded last stays what it was.
+    const BuiltinLoad loaded = builtinLoad;
+    BuiltinRows rows;
+    for (int b = 0; b < NumBuiltinMoods; ++b) {
+        MoodSetup(b);
+        rows.values.push_back(Data);
+        rows.names << theName;
+        rows.soundfileLists << GetSoundFileList(theSFnum);
     }
-    t.Num = std::min(t.Num, n - 1);
-    builtinThemes(t);
+    builtinLoad = loaded;
+    return rows;
+}
+
+void setupRow(TableValues& t, int m, const BuiltinRows& rows)
+{
+    const int b = m % NumBuiltinMoods;
+    if (b < 0 || b >= rows.names.size())
+        throw OutOfBoundsException();
+    putBuiltinRow(t, m, rows.names.at(b), rows.values.at(static_cast<size_t>(b)), rows.soundfileLists.at(b));
+}
+
+void builtinTable(TableValues& t, int n, const BuiltinRows& rows)
+{
+    fillBuiltinTable(t, n, [&rows](TableValues& table, int m) { setupRow(table, m, rows); });
 }
 
 int appendNewBuiltins(TableValues& t)
 {
     const int start = t.NumMoods;
-    const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
+    std::vector<int> missing;
     for (int b = kFirstLaterBuiltinMood; b < NumBuiltinMoods; ++b) {
         MoodSetup(b);
-        if (tableHasMoodNamed(t, theName))
-            continue;
-        const int n = t.NumMoods;
-        resizeTable(t, n + 1);
-        t.ThemeRef.redim(std::max(t.ThemeRef.rows(), 1), std::max(t.ThemeRef.cols(), n + 2));
-        copyBuiltinRow(t, n);
-        t.NameTemp[n] = t.Name.at(n);
-        t.ThemeRef(0, n + 1) = n;
-        t.CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
-        t.Set(n, Scale) = GlobalMethods::Limit(t.Set(n, Scale), 0, MoodTables::NumScales - 1);
-        for (int i = 0; i < 3; ++i)
-            t.Set(n, NotePattern + i) = GlobalMethods::Limit(t.Set(n, NotePattern + i), 0, lastPattern);
-        rowToSessionCopy(t, n);
-        t.SaveSoundFileList[n] = t.SoundFileList.value(n);
-        t.NumMoods = n + 1;
-        t.ThemeRef(0, 0) = t.NumMoods;
+        if (!tableHasMoodNamed(t, theName))
+            missing.push_back(b);
     }
-    return t.NumMoods - start;
+    if (missing.empty())
+        return 0;
+    // Sized once: a row at a time would copy the whole table for each.
+    const int n = start + static_cast<int>(missing.size());
+    resizeTable(t, n);
+    t.ThemeRef.redim(std::max(t.ThemeRef.rows(), 1), std::max(t.ThemeRef.cols(), n + 1));
+    const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
+    for (int row = start; row < n; ++row) {
+        MoodSetup(missing.at(static_cast<size_t>(row - start)));
+        copyBuiltinRow(t, row);
+        t.NameTemp[row] = t.Name.at(row);
+        t.ThemeRef(0, row + 1) = row;
+        t.CurrentSoundfileRow.at(static_cast<size_t>(row)) = -1;
+        t.Set(row, Scale) = GlobalMethods::Limit(t.Set(row, Scale), 0, MoodTables::NumScales - 1);
+        for (int i = 0; i < 3; ++i)
+            t.Set(row, NotePattern + i) = GlobalMethods::Limit(t.Set(row, NotePattern + i), 0, lastPattern);
+        rowToSessionCopy(t, row);
+        t.SaveSoundFileList[row] = t.SoundFileList.value(row);
+    }
+    t.NumMoods = n;
+    t.ThemeRef(0, 0) = n;
+    return n - start;
 }
 
 void setTableOwner(MoodTableOwner* owner) { currentOwner = owner ? owner : &defaultOwner; }

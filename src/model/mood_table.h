@@ -69,7 +69,21 @@ void builtinTable(TableValues& table, int n);
 void builtinThemes(TableValues& table);
 // Appends the built-in moods of later versions that the table lacks by
 // name, each in "All Moods"; gives how many (check4newMoods, unannounced).
+// The table is sized once, however many moods it holds.
 int appendNewBuiltins(TableValues& table);
+
+// The 37 built-in moods as a table's rows take them (Setup's values, name
+// and soundfile list), made on the main thread, so that a table can be
+// built from them on any thread: with them, setupRow and builtinTable touch
+// nothing but the table.
+struct BuiltinRows {
+    std::vector<std::vector<double>> values;
+    QStringList names;
+    QStringList soundfileLists;
+};
+BuiltinRows builtinRows();
+void setupRow(TableValues& table, int m, const BuiltinRows& rows);
+void builtinTable(TableValues& table, int n, const BuiltinRows& rows);
 
 } // namespace Mood
 

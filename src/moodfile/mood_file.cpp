@@ -4,6 +4,7 @@
 #include "model/mood_library.h"
 #include "model/mood_lists.h"
 #include "model/mood_tables.h"
+#include "moodfile/file_work.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_file_values.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -72,7 +74,9 @@ QString g_unwritableMoodFile;
 // The damaged file goes out of the way under a new name, so that no later
 // save writes over what it still holds, and the user hears of it once.
 // Renaming needs no read permission, so an unreadable file goes aside too;
-// copying is the fallback for a file that can be read.
+// copying is the fallback for a file that can be read, through SafeFiles'
+// checks: a named pipe or a device is never opened, so never waited on, and
+// stays as it is, unwritten.
 // A file the user chose is never renamed: it stays as it is, and unwritten.
 void setDamagedFileAside(
     const QString& path, const QString& damage, const QString& goesOn, WhenDamaged whenDamaged)
@@ -80,7 +84,10 @@ void setDamagedFileAside(
     qWarning("The mood file %s is damaged: %s", qPrintable(path), qPrintable(damage));
     const bool moveAside = whenDamaged == WhenDamaged::SetAside;
     const QString aside = moveAside ? unusedName(path + QStringLiteral(".damaged")) : QString();
-    const bool kept = !aside.isEmpty() && (QFile::rename(path, aside) || QFile::copy(path, aside));
+    const bool kept = !aside.isEmpty()
+        && (QFile::rename(path, aside)
+            || SafeFiles::CopyFile(path, aside, { .limit = SafeFiles::kNoSizeLimit }).status
+                == SafeFiles::CopyOutcome::Status::Copied);
     if (!kept)
         g_unwritableMoodFile = QFileInfo(path).absoluteFilePath();
     const QString name = QFileInfo(path).fileName();
@@ -110,19 +117,80 @@ void setDamagedFileAside(
         whenDamaged);
 }
 
-// Why what was read of a mood file cannot become the current mood file;
-// empty when it can.
-QString openRefusal(const SafeFiles::ReadOutcome& read)
+// Why a mood file, read and checked as an added one is (MoodImport::Prepare),
+// cannot become the current mood file; empty when it can.
+QString openRefusal(const MoodImport::PreparedFile& prepared)
 {
-    const MoodImport::ParseOutcome parsed
-        = read.ok() ? MoodImport::Parse(read.contents) : MoodImport::ParseOutcome {};
-    QString why = MoodImport::RefusalReason(read, parsed);
+    if (!prepared.file)
+        return prepared.refusal;
     // The import takes a file cut short at a marker for an older one; a file
     // of the present version holds every block, as the reader expects.
-    if (why.isEmpty() && parsed.file->version >= MoodFileLayout::kPresentVersion
-        && (parsed.file->missingMarker != 0 || parsed.file->playTimesInMinutes || parsed.file->endedEarly))
-        why = QStringLiteral("it is damaged (the file ends early)");
-    return why;
+    const MoodImport::ImportFile& file = *prepared.file;
+    if (file.version >= MoodFileLayout::kPresentVersion
+        && (file.missingMarker != 0 || file.playTimesInMinutes || file.endedEarly))
+        return QStringLiteral("it is damaged (the file ends early)");
+    return {};
+}
+
+// A file chosen by the user, or named at start, is first checked to be a
+// mood file this program reads whole (openRefusal); the program's own file
+// is read as it stands.
+enum class Check { None, AsChosen };
+
+// A mood file read, checked and read into a table of its own, with nothing
+// of the program changed yet (takeIn puts it in place).
+struct ReadFile {
+    QString path;
+    bool exists = false;
+    SafeFiles::ReadOutcome read; // its bytes let go once read
+    QString refusal; // with Check::AsChosen: why it cannot become current
+    std::optional<MoodFileLayout::TableRead> table;
+    bool stopped = false; // given up part way: nothing of it may be used
+};
+
+// The disk work and the parsing of a read, on any thread: it touches nothing
+// of the program but what start took of it. cancelled is asked every few
+// thousand lines.
+ReadFile readFile(
+    const QString& path, MoodFileLayout::ReadStart start, Check check, const std::function<bool()>& cancelled)
+{
+    ReadFile file;
+    file.path = path;
+    file.exists = QFileInfo::exists(path);
+    if (!file.exists && check == Check::None)
+        return file;
+    // A file that cannot be read, is no regular file or is far beyond any
+    // real size comes back unread.
+    file.read = SafeFiles::ReadWholeFile(path);
+    if (check == Check::AsChosen) {
+        const MoodImport::PreparedFile prepared = MoodImport::Prepare(path, file.read, cancelled);
+        file.stopped = prepared.stopped;
+        file.refusal = openRefusal(prepared);
+    }
+    if (cancelled && cancelled())
+        file.stopped = true;
+    if (file.read.ok() && file.refusal.isEmpty() && !file.stopped) {
+        file.table = MoodFileLayout::ReadTable(file.read.contents, std::move(start), cancelled);
+        file.stopped = file.table->stopped;
+    }
+    file.read.contents = QByteArray();
+    return file;
+}
+
+// Reads path on the file work's thread (FileWork), from the program as it
+// is when the job's turn comes; then, on the main thread, then(file), unless
+// the read was given up.
+void readAway(const QString& path, Check check, const std::function<void(ReadFile&&)>& then)
+{
+    FileWork::Run([path, check, then]() -> FileWork::Work {
+        auto start
+            = std::make_shared<MoodFileLayout::ReadStart>(MoodFileLayout::TakeStart(Mood::tableValues()));
+        return [path, check, then, start](const FileWork::Cancelled& cancelled, const FileWork::Post&) {
+            auto file = std::make_shared<ReadFile>(readFile(path, std::move(*start), check, cancelled));
+            return file->stopped ? FileWork::MainStep()
+                                 : FileWork::MainStep([then, file] { then(std::move(*file)); });
+        };
+    });
 }
 
 } // namespace
@@ -222,113 +290,63 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
     });
 }
 
-std::optional<QString> OpenRefusal(const QString& path)
+namespace {
+
+// The main thread's part of GetMoodsFile: the file's table and settings in
+// place, what befell it told, and the steps that follow a read.
+void takeIn(ReadFile file, WhenDamaged whenDamaged)
 {
-    const QString why = openRefusal(SafeFiles::ReadWholeFile(path));
-    if (why.isEmpty())
-        return std::nullopt;
-    return why;
+    g_unwritableMoodFile.clear();
+    const QString& path = file.path;
+    std::optional<Mood::TableValues> read;
+    if (file.exists) {
+        MoodFileName::MoodsFilenameDisplayable = QFileInfo(path).fileName();
+        SafeFiles::ForgetKeptFile(path);
+        if (file.read.status == SafeFiles::ReadOutcome::Status::NotPermitted) {
+            qWarning("The mood file %s may not be read: %s", qPrintable(path), qPrintable(file.read.reason));
+            SafeFiles::KeepUnwritten(path);
+            SafeFiles::TellOfUnpermittedFile(QStringLiteral("the mood file"), path, file.read,
+                QStringLiteral("GlimWaver goes on with the moods it had."));
+        } else if (!file.read.ok() || !file.table) {
+            setDamagedFileAside(path, file.read.reason,
+                QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(file.read.reason),
+                whenDamaged);
+        } else {
+            const MoodFileLayout::ReadResult& result = file.table->result;
+            MoodFileLayout::Install(file.table->settings);
+            if (!result.tableKept)
+                read = std::move(file.table->table);
+            if (result.limitedValues > 0)
+                qWarning("The mood file %s held %d values out of range; they were brought within it",
+                    qPrintable(path), result.limitedValues);
+            if (result.damaged)
+                setDamagedFileAside(path, result, whenDamaged);
+        }
+    }
+
+    // What the file did not replace is the table as it is now.
+    Mood::TableValues table = read ? std::move(*read) : Mood::tableValues();
+    std::fill(table.CurrentSoundfileRow.begin(), table.CurrentSoundfileRow.end(), -1);
+    const int moodsRead = table.NumMoods;
+    Mood::appendNewBuiltins(table);
+    // Built-in moods appended to a file's table pass the same range check:
+    // they may name scales or patterns the file's own lists lack.
+    MoodFileLayout::LimitMoodsToRanges(table, moodsRead, table.NumMoods - 1);
+    Mood::tableOwner().replaceTable(std::move(table));
+    Mood::hooks().themesChanged(Mood::ThemeNum);
+    StateHooks::installed().scheduleRowsRead();
+    StatusLabel::displayGWInfo(0);
 }
 
-void GetMoodsFile(const QString& path, WhenDamaged whenDamaged)
+// The chosen file of a switch, read and checked: it becomes current, or is
+// refused with the current one left as it was.
+void switchTo(ReadFile file)
 {
     ErrorReporter::Guarded([&] {
-        g_unwritableMoodFile.clear();
-        // What the file holds of the mood table is read into a copy of it,
-        // which goes to the table's owner when the read's steps are done.
-        Mood::TableValues table = Mood::tableValues();
-        const QFileInfo info(path);
-        if (info.exists()) {
-            MoodFileName::MoodsFilenameDisplayable = info.fileName();
-            // A file that cannot be read, is no regular file or is far
-            // beyond any real size is treated as damaged, unread.
-            const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
-            SafeFiles::ForgetKeptFile(path);
-            if (read.status == SafeFiles::ReadOutcome::Status::NotPermitted) {
-                qWarning("The mood file %s may not be read: %s", qPrintable(path), qPrintable(read.reason));
-                SafeFiles::KeepUnwritten(path);
-                SafeFiles::TellOfUnpermittedFile(QStringLiteral("the mood file"), path, read,
-                    QStringLiteral("GlimWaver goes on with the moods it had."));
-            } else if (!read.ok()) {
-                setDamagedFileAside(path, read.reason,
-                    QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(read.reason),
-                    whenDamaged);
-            } else {
-                const MoodFileLayout::ReadResult result = MoodFileLayout::Read(read.contents, table);
-                if (result.limitedValues > 0)
-                    qWarning("The mood file %s held %d values out of range; they were brought within it",
-                        qPrintable(path), result.limitedValues);
-                if (result.damaged)
-                    setDamagedFileAside(path, result, whenDamaged);
-            }
-        }
-
-        std::fill(table.CurrentSoundfileRow.begin(), table.CurrentSoundfileRow.end(), -1);
-        const int moodsRead = table.NumMoods;
-        Mood::appendNewBuiltins(table);
-        // Built-in moods appended to a file's table pass the same range check:
-        // they may name scales or patterns the file's own lists lack.
-        MoodFileLayout::LimitMoodsToRanges(table, moodsRead, table.NumMoods - 1);
-        Mood::tableOwner().replaceTable(std::move(table));
-        Mood::hooks().themesChanged(Mood::ThemeNum);
-        StateHooks::installed().scheduleRowsRead();
-        StatusLabel::displayGWInfo(0);
-    });
-}
-
-void FixOldMoods(Mood::TableValues& table, int from)
-{
-    for (int p = 1; p <= Pictures::SceneCount && p < static_cast<int>(Pictures::SceneTime.size()); ++p)
-        Pictures::SceneTime[static_cast<size_t>(p)] = Pictures::SceneTimeOld;
-    for (int m = std::max(from, 0); m < table.NumMoods; ++m)
-        OldMoodFiles::Convert(OldMoodFiles::RowConversion::FillPlaySettings, table.Set, m);
-}
-
-void GetMoodsNameAndFile()
-{
-    ErrorReporter::Guarded([] {
-        const QString defaultFile = DefaultMoodFilePath();
-        QString file = MoodFileName::MoodsFileName;
-        if (file.isEmpty() || !IsMoodFile(file)) {
-            file = defaultFile;
-            MoodFileName::MoodsFileName = defaultFile;
-        }
-        const auto ownFile
-            = [&] { return QFileInfo(file).absoluteFilePath() == QFileInfo(defaultFile).absoluteFilePath(); };
-        if (!ownFile()) {
-            // A file this account may not read keeps its own handling in
-            // the reader: it stays current, unread and unwritten.
-            const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(file);
-            if (const QString why = openRefusal(read);
-                !why.isEmpty() && read.status != SafeFiles::ReadOutcome::Status::NotPermitted) {
-                qWarning("The mood file %s is not opened: %s", qPrintable(file), qPrintable(why));
-                MoodFileNotices::hook.tell(
-                    { QStringLiteral("The mood file \"%1\" can't be opened.").arg(QFileInfo(file).fileName()),
-                        QStringLiteral(
-                            "%1: %2. It was left as it is, and GlimWaver starts with its own mood file "
-                            "\"%3\".")
-                            .arg(GlobalMethods::DisplayPath(file), why, kDefaultMoodFileName),
-                        QStringLiteral("OK") });
-                file = defaultFile;
-                MoodFileName::MoodsFileName = defaultFile;
-            }
-        }
-        GetMoodsFile(file, ownFile() ? WhenDamaged::SetAside : WhenDamaged::LeaveAsItIs);
-    });
-}
-
-void Switch2MoodFile(const QString& path)
-{
-    ErrorReporter::Guarded([&] {
-        if (path.isEmpty())
-            return;
-        if (!IsMoodFile(path)) {
-            Mood::hooks().alert();
-            return;
-        }
-        // Refused before anything is saved or read: the chosen file keeps its
-        // name and bytes, and the current file stays current.
-        if (const std::optional<QString> why = OpenRefusal(path)) {
+        const QString path = file.path;
+        // Refused before anything is saved or changed: the chosen file keeps
+        // its name and bytes, and the current file stays current.
+        if (!file.refusal.isEmpty()) {
             Mood::hooks().alert();
             const QString current
                 = MoodFileName::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : MoodFileName::MoodsFileName;
@@ -337,7 +355,7 @@ void Switch2MoodFile(const QString& path)
                     QStringLiteral(
                         "%1: %2. It was left as it is, and \"%3\" stays the current mood file, with its "
                         "moods.")
-                        .arg(GlobalMethods::DisplayPath(path), *why, QFileInfo(current).fileName()),
+                        .arg(GlobalMethods::DisplayPath(path), file.refusal, QFileInfo(current).fileName()),
                     QStringLiteral("OK") });
             return;
         }
@@ -355,12 +373,82 @@ void Switch2MoodFile(const QString& path)
                 QStringLiteral("OK") });
             return;
         }
-        MoodFileName::MoodsFileName = QFileInfo(path).absoluteFilePath();
-        GetMoodsFile(MoodFileName::MoodsFileName, WhenDamaged::LeaveAsItIs);
+        MoodFileName::MoodsFileName = path;
+        takeIn(std::move(file), WhenDamaged::LeaveAsItIs);
         StateHooks::installed().LoadSynth(StateHooks::installed().engineFileSettings().synthNum);
         StateHooks::installed().SetMood(Mood::Num);
         StateHooks::installed().moodTableReplaced();
         StateHooks::installed().MuteMasterVol(false);
+    });
+}
+
+// The file start-up chose, read: one the user named that is no readable
+// mood file is left as it is, named in one message, and the program's own
+// is read in its place.
+void takeInAtStart(ReadFile file, bool ownFile)
+{
+    if (!ownFile && !file.refusal.isEmpty()
+        && file.read.status != SafeFiles::ReadOutcome::Status::NotPermitted) {
+        qWarning("The mood file %s is not opened: %s", qPrintable(file.path), qPrintable(file.refusal));
+        MoodFileNotices::hook.tell(
+            { QStringLiteral("The mood file \"%1\" can't be opened.").arg(QFileInfo(file.path).fileName()),
+                QStringLiteral("%1: %2. It was left as it is, and GlimWaver starts with its own mood file "
+                               "\"%3\".")
+                    .arg(GlobalMethods::DisplayPath(file.path), file.refusal, kDefaultMoodFileName),
+                QStringLiteral("OK") });
+        MoodFileName::MoodsFileName = DefaultMoodFilePath();
+        readAway(DefaultMoodFilePath(), Check::None,
+            [](ReadFile&& own) { takeIn(std::move(own), WhenDamaged::SetAside); });
+        return;
+    }
+    // A file this account may not read keeps its own handling in takeIn:
+    // it stays current, unread and unwritten.
+    takeIn(std::move(file), ownFile ? WhenDamaged::SetAside : WhenDamaged::LeaveAsItIs);
+}
+
+} // namespace
+
+void GetMoodsFile(const QString& path, WhenDamaged whenDamaged)
+{
+    ErrorReporter::Guarded([&] {
+        takeIn(readFile(path, MoodFileLayout::TakeStart(Mood::tableValues()), Check::None, {}), whenDamaged);
+    });
+}
+
+bool GetMoodsNameAndFile()
+{
+    bool whole = true;
+    ErrorReporter::Guarded([&] {
+        const QString defaultFile = DefaultMoodFilePath();
+        QString file = MoodFileName::MoodsFileName;
+        if (file.isEmpty() || !IsMoodFile(file)) {
+            file = defaultFile;
+            MoodFileName::MoodsFileName = defaultFile;
+        }
+        const bool ownFile = QFileInfo(file).absoluteFilePath() == QFileInfo(defaultFile).absoluteFilePath();
+        // Nothing to read (a first run): nothing to wait for.
+        if (ownFile && !QFileInfo::exists(file)) {
+            GetMoodsFile(file, WhenDamaged::SetAside);
+            return;
+        }
+        readAway(file, ownFile ? Check::None : Check::AsChosen,
+            [ownFile](ReadFile&& read) { takeInAtStart(std::move(read), ownFile); });
+        whole = FileWork::WaitServing();
+    });
+    return whole;
+}
+
+void Switch2MoodFile(const QString& path)
+{
+    ErrorReporter::Guarded([&] {
+        if (path.isEmpty())
+            return;
+        if (!IsMoodFile(path)) {
+            Mood::hooks().alert();
+            return;
+        }
+        readAway(QFileInfo(path).absoluteFilePath(), Check::AsChosen,
+            [](ReadFile&& file) { switchTo(std::move(file)); });
     });
 }
 

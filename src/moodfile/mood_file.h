@@ -12,7 +12,8 @@
 // The current mood file: writing it, reading it, choosing it at start-up and
 // switching to another. A file is named by its absolute path, which is also
 // the saved file reference kept in MoodFileName::MoodsFileName.
-// Main thread only (the queued write aside).
+// Main thread only (the queued write and the reads on the file work's
+// thread aside).
 namespace MoodsFile {
 
 inline const QString kDefaultMoodFileName = QStringLiteral("GlimWaver Moods");
@@ -59,57 +60,58 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 enum class WhenDamaged { SetAside, LeaveAsItIs };
 
 // Makes the file the program's mood table and settings (see MoodFileLayout),
-// then: every editor soundfile row to -1 and the built-in moods the table
-// lacks appended; the table is handed to its owner
-// (Mood::tableOwner().replaceTable) and announced (themesChanged); then the
-// schedule restarted and the file's name on the status label. A missing file is not read, and the steps
-// after it still run. A damaged file is renamed aside (its name + ".damaged")
-// with one message naming the new name; what could be read stays in use, or
-// the table as it was when nothing could. A file that cannot be read (not a
-// regular file, or beyond SafeFiles::kLargestReadableFile) counts as damaged
-// and is not read at all. A file this account may not read (no permission) is
-// not damaged: one message names it, says why and how to give the permission
-// back, the table stays as it was, and the file is kept as it is
-// (SafeFiles::KeepUnwritten): never renamed, and every save of it is passed
-// over (counting as done) until the user picks it as a save target. When such a file cannot be moved
-// aside either, no save of this session writes over it: SaveMoodsFile then
-// fails for it, with a message. With LeaveAsItIs a damaged file is never
-// renamed: it is handled as one that cannot be moved aside. Other failures
-// go to the error handler.
+// read whole and on the calling thread, then: every editor soundfile row to
+// -1 and the built-in moods the table lacks appended; the table is handed to
+// its owner (Mood::tableOwner().replaceTable) and announced (themesChanged);
+// then the schedule restarted and the file's name on the status label. A
+// missing file is not read, and the steps after it still run. A damaged file
+// is renamed aside (its name + ".damaged") with one message naming the new
+// name; what could be read stays in use, or the table as it was when nothing
+// could. A file that cannot be read (not a regular file, or beyond
+// SafeFiles::kLargestReadableFile) counts as damaged and is not read at all.
+// A file this account may not read (no permission) is not damaged: one
+// message names it, says why and how to give the permission back, the table
+// stays as it was, and the file is kept as it is (SafeFiles::KeepUnwritten):
+// never renamed, and every save of it is passed over (counting as done)
+// until the user picks it as a save target. When such a file cannot be moved
+// aside either (a rename fails, and a copy through SafeFiles' checks cannot
+// be made), no save of this session writes over it: SaveMoodsFile then fails
+// for it, with a message. With LeaveAsItIs a damaged file is never renamed:
+// it is handled as one that cannot be moved aside. Other failures go to the
+// error handler.
 void GetMoodsFile(const QString& path, WhenDamaged whenDamaged = WhenDamaged::SetAside);
-
-// Why the file at path cannot become the current mood file, in words that
-// follow its name in a message ("it is empty", "it is not a GlimWaver mood
-// file (it has no version line)", "it is damaged (...)", why it cannot be
-// read); none when it can. It is read whole and checked as an added mood
-// file is (MoodImport::Parse), and a file of the present version must hold
-// every block. Nothing changes, on disk or in the program.
-std::optional<QString> OpenRefusal(const QString& path);
-
-// The settings older files lack: every picture's display time becomes
-// SceneTimeOld; the table's moods from `from` on get soundfiles and
-// instruments on and the play time MoodTimeOld. The as-loaded copies are not
-// changed.
-void FixOldMoods(Mood::TableValues& table, int from = 0);
 
 // Chooses the current mood file at start-up and reads it: the stored one
 // (or the one named on the command line) while it is still a mood file, else
 // the default file (also when it does not exist yet), whose path then
 // replaces the stored one. A stored file other than the default one that
-// can be read but is no readable mood file (OpenRefusal) is left as it is,
-// named in one message with why, and the default file is read instead; only
-// the default file is ever set aside. A failure goes to the error handler.
-void GetMoodsNameAndFile();
+// can be read but is no readable mood file (the switch's check below) is
+// left as it is, named in one message with why, and the default file is
+// read instead; only the default file is ever set aside. A file to read is
+// read and checked on the file work's thread (FileWork) while the program's
+// events are served (the start-up window, a stop request), and taken in as
+// GetMoodsFile does. A stop request (Quitting::StopRequested) meanwhile gives
+// the reading up at once: nothing of it is taken, the moods and files stay
+// as they were, and false; else true. A failure goes to the error handler.
+bool GetMoodsNameAndFile();
 
 // Makes another mood file current: an empty path does nothing; a path that
-// fails the mood-file test only beeps. A file that is no readable mood file
-// (OpenRefusal) beeps and is named in one message with why; it is left as it
-// is, and the current file stays current with its moods and play. Otherwise,
+// fails the mood-file test only beeps. Otherwise the file is read whole and
+// checked as an added mood file is (MoodImport::Prepare; a file of the
+// present version must hold every block), and read into a table of its own,
+// on the file work's thread (FileWork), in its turn behind the file work
+// given before it: the program goes on meanwhile, with the current file, and
+// the switch happens afterwards, on the main thread, only once the file is
+// read whole. A file that is no readable mood file ("it is empty", "it is
+// not a GlimWaver mood file (...)", "it is damaged (...)", why it cannot be
+// read) beeps and is named in one message with why; it is left as it is,
+// and the current file stays current with its moods and play. Otherwise,
 // with the sound muted throughout, the file being left is saved; when that
 // fails nothing else happens (beep and a message, the file stays current and
-// marked as changed). Then the new file is read (never set aside), its
-// synthesizer loaded, its current mood played and an open mood editor
-// reopened. A failure goes to the error handler.
+// marked as changed). Then the new file's table and settings go in place
+// (never set aside), its synthesizer is loaded, its current mood played and
+// an open mood editor reopened. A reading given up (a quit: FileWork::StopAll)
+// changes nothing. A failure goes to the error handler.
 void Switch2MoodFile(const QString& path);
 
 } // namespace MoodsFile

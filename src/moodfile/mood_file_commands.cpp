@@ -1,12 +1,12 @@
 #include "moodfile/mood_file_commands.h"
 
-#include "services/thread_name.h"
 #include "engine/mood_sound.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "model/mood.h"
 #include "model/mood_library.h"
-#include "model/mood_tables.h"
 #include "model/mood_lists.h"
+#include "model/mood_tables.h"
+#include "moodfile/file_work.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_file_values.h"
@@ -27,10 +27,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <deque>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -72,52 +69,6 @@ namespace MoodFileCommands {
 
 namespace {
 
-struct PendingBatch {
-    MoodEngine* engine = nullptr;
-    QStringList paths;
-    std::function<void(const AddedFiles&)> done;
-};
-
-// The one batch under way and those waiting their turn. Main thread only;
-// the worker sees only its batch, the cancel flag and what it posts back.
-struct Intake {
-    // A batch still under way when the program ends without quitting
-    // through its commands stops here rather than end the process.
-    ~Intake()
-    {
-        cancel = true;
-        if (worker.joinable())
-            worker.join();
-    }
-    std::thread worker;
-    std::atomic<bool> cancel { false };
-    bool running = false;
-    quint64 batchNumber = 0; // what the worker's posts belong to
-    std::deque<PendingBatch> waiting;
-};
-
-Intake& intake()
-{
-    static Intake state;
-    return state;
-}
-
-// Runs on the main thread, later: dropped when the batch it belongs to is
-// no longer the one under way (stopped meanwhile).
-void postToMainThread(quint64 batch, std::function<void()> step)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr)
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [batch, step = std::move(step)] {
-            if (intake().running && intake().batchNumber == batch)
-                step();
-        },
-        Qt::QueuedConnection);
-}
-
 // The mood files a batch met, read and checked on the batch's thread.
 using PreparedFiles = std::vector<MoodImport::PreparedFile>;
 
@@ -157,30 +108,24 @@ AddedFiles finishBatch(
     return added;
 }
 
-void startNextBatch()
+// The batch's disk work, on the file work's thread (FileWork): what it
+// needs of the engine is taken when its turn comes, on the main thread.
+FileWork::Work batchWork(
+    MoodEngine& engine, const QStringList& paths, std::function<void(const AddedFiles&)> done)
 {
-    Intake& state = intake();
-    if (state.running || state.waiting.empty())
-        return;
-    PendingBatch pending = std::move(state.waiting.front());
-    state.waiting.pop_front();
     SoundfileIntake::Batch batch;
-    batch.items = pending.paths;
-    MoodEngine* engine = pending.engine;
-    batch.destination = engine->soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
-    batch.sizeLimit = engine->soundfileFolder.ImportSizeLimit();
-    state.running = true;
-    state.cancel = false;
-    const quint64 number = ++state.batchNumber;
-    auto done = std::make_shared<std::function<void(const AddedFiles&)>>(std::move(pending.done));
-    state.worker = std::thread([batch, number, done, engine] {
-        nameThisThread("gw-copy-files");
-        const auto progress = [number](int handled, int total) {
-            postToMainThread(number, [handled, total] {
-                StateHooks::installed().statusTextChanged(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
+    batch.items = paths;
+    batch.destination = engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
+    batch.sizeLimit = engine.soundfileFolder.ImportSizeLimit();
+    MoodEngine* const taker = &engine;
+    return [batch, taker, done = std::move(done)](
+               const FileWork::Cancelled& cancelled, const FileWork::Post& post) {
+        const auto progress = [&post](int handled, int total) {
+            post([handled, total] {
+                StateHooks::installed().statusTextChanged(
+                    QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
             });
         };
-        const std::function<bool()> cancelled = [] { return intake().cancel.load(); };
         const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, progress, cancelled);
         // Read and checked here too: a large mood file takes seconds, which
         // the windows, and a request to quit, do not wait for. Only the
@@ -191,17 +136,12 @@ void startNextBatch()
                 break;
             moodFiles->push_back(MoodImport::Prepare(path, cancelled));
         }
-        postToMainThread(number, [outcome, moodFiles, done, engine] {
-            Intake& now = intake();
-            if (now.worker.joinable())
-                now.worker.join();
-            now.running = false;
-            const AddedFiles added = finishBatch(*engine, outcome, *moodFiles);
-            if (*done)
-                (*done)(added);
-            startNextBatch();
+        return FileWork::MainStep([outcome, moodFiles, done, taker] {
+            const AddedFiles added = finishBatch(*taker, outcome, *moodFiles);
+            if (done)
+                done(added);
         });
-    });
+    };
 }
 
 } // namespace
@@ -211,8 +151,7 @@ void AddToFiles(MoodEngine& engine, const QStringList& paths, std::function<void
     ErrorReporter::Guarded([&] {
         if (paths.isEmpty())
             return;
-        intake().waiting.push_back({ &engine, paths, std::move(done) });
-        startNextBatch();
+        FileWork::Run([&engine, paths, done = std::move(done)] { return batchWork(engine, paths, done); });
     });
 }
 
@@ -229,17 +168,12 @@ void DroppedFiles(MoodEngine& engine, const QList<QUrl>& urls, std::function<voi
 
 bool AddingFiles()
 {
-    return intake().running || !intake().waiting.empty();
+    return FileWork::Busy();
 }
 
 void StopAddingFiles()
 {
-    Intake& state = intake();
-    state.waiting.clear();
-    state.cancel = true;
-    if (state.worker.joinable())
-        state.worker.join();
-    state.running = false; // what the worker posted is dropped
+    FileWork::StopAll();
 }
 
 std::optional<QString> GetSaveMoodsFile(const void* window)

@@ -25,8 +25,9 @@ struct AddedFiles {
 };
 
 // Takes in a batch of dropped or chosen items (empty paths stand for items
-// that are no files). The disk work runs on a thread of its own while the
-// program goes on (SoundfileIntake), its progress on the info label:
+// that are no files). The disk work runs on the file work's thread while
+// the program goes on (FileWork, SoundfileIntake), its progress on the info
+// label:
 // folders are searched whole, links are never followed (at the top or
 // inside), and a file named as a sound is copied into the soundfiles folder
 // only when it opens as a sound and is within the size limit
@@ -42,18 +43,21 @@ struct AddedFiles {
 // restart the playing mood when the merge asked for it, restart the
 // schedule, refill the themes list and save the mood file. A batch that took
 // nothing beeps; an empty list does nothing. done(added) last, when given.
-// A batch given while one is under way waits its turn. The soundfiles
-// folder, the rescan and the restart are engine's.
+// A batch waits its turn behind the file work given before it (another
+// batch, a mood file being opened), and what comes after waits for it. The
+// soundfiles folder, the rescan and the restart are engine's.
 void AddToFiles(
     MoodEngine& engine, const QStringList& paths, std::function<void(const AddedFiles&)> done = {});
 // A drop: its local files in order, each other item as no file.
 void DroppedFiles(
     MoodEngine& engine, const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done = {});
-// True while a batch is under way or waiting.
+// True while a batch, or other file work, is under way or waiting
+// (FileWork::Busy).
 bool AddingFiles();
 // Stops the batch under way (a copy in hand leaves nothing behind), drops
 // the waiting ones and waits for the thread; nothing of them is merged or
-// told. For quitting.
+// told. A mood file being opened is given up with them (FileWork::StopAll).
+// For quitting.
 void StopAddingFiles();
 
 // The save dialog of the three save commands: "Save Mood File". Cancelled:

@@ -6,11 +6,10 @@
 #include "model/mood_lists.h"
 #include "model/mood_row.h"
 #include "model/mood_table.h"
-#include "model/note_patterns.h"
 #include "model/mood_tables.h"
+#include "model/note_patterns.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
-#include "moodfile/mood_file.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/old_mood_files.h"
 #include "services/exceptions.h"
@@ -52,14 +51,20 @@ struct Writer {
 };
 
 // The reader's cursor over the file's lines and what it has read so far.
+// It writes nothing of the program: the table and the settings it reads go
+// into its own values (t, s), which go in place once it is over.
 struct Reader {
-    explicit Reader(const QByteArray& contents)
-        : lines(contents)
+    Reader(const QByteArray& contents, ReadStart& from, const std::function<bool()>& cancelled)
+        : lines(contents, cancelled)
         , budget(contents.size())
+        , start(from)
+        , engine(from.engine)
+        , t(std::move(from.table))
     {
     }
-    TextFileValues::TextLines lines;
+    StoppableLines lines;
     CountBudget budget;
+    const ReadStart& start;
     bool stop = false;
     ReadResult result;
 
@@ -79,9 +84,23 @@ struct Reader {
     int retiredLast = -1;
     bool themesSettled = false; // the themes were read or replaced by the built-in ones
     EngineFileSettings engine;
-    // The mood table being read: the installed one's copy, handed to the
-    // table's owner when the read is over.
+    // The mood table being read: the start's, handed on when the read is over.
     Mood::TableValues t;
+    FileSettings s;
+
+    // The scale lines' library: the file's own, sized when its count is read.
+    Mood::ScaleLibrary& scaleLibrary() { return s.scales.value(); }
+    // The lists a mood's values index once the read is over.
+    MoodRow::RowLimits limits() const
+    {
+        const int scales = s.scales ? static_cast<int>(s.scales->ScaleName.size())
+            : s.builtinLibraries    ? Mood::kBuiltinScales
+                                    : start.scales;
+        const int patterns = s.notePatterns ? static_cast<int>(s.notePatterns->patterns.size())
+            : s.builtinLibraries            ? Mood::kBuiltinNotePatterns
+                                            : start.notePatterns;
+        return { start.instruments > 0 ? start.instruments : 128, scales, patterns };
+    }
 
     // Marks the file damaged; reading goes on.
     void damaged(const QString& why)
@@ -110,6 +129,7 @@ struct Reader {
     // from it.
     bool afford(const char* what, long long items, long long bytesEach)
     {
+        lines.stopIfAsked();
         if (budget.take(items, bytesEach))
             return true;
         fail(CountBudget::refusal(what, items, lines.fileBytes()));
@@ -141,9 +161,15 @@ void stopHere(Reader&) { }
 
 // --- Migrations -------------------------------------------------------------
 
+// The settings older files lack: every picture shows for SceneTimeOld; every
+// mood of the table, built-in ones that took the file's place too, gets
+// soundfiles and instruments on and the play time MoodTimeOld. The
+// as-loaded copies are not changed.
 void fixOldMoods(Reader& r)
 {
-    MoodsFile::FixOldMoods(r.t, 0);
+    r.s.picturesTakeOldTime = true;
+    for (int m = 0; m < r.t.NumMoods; ++m)
+        OldMoodFiles::Convert(OldMoodFiles::RowConversion::FillPlaySettings, r.t.Set, m);
 }
 
 void playTimesFromMinutes(Reader& r)
@@ -197,7 +223,7 @@ void storeMoodName(Reader& r, QStringView name, const Pos& p)
         return;
     // The built-in mood first, so that whatever the file lacks keeps its
     // built-in value, in the as-loaded copy too.
-    Mood::setupRow(r.t, m);
+    Mood::setupRow(r.t, m, r.start.builtins);
     for (int c = 0; c < kMoodColumns; ++c)
         r.t.SetTemp(m, c) = r.t.Set(m, c);
     r.t.Name[m] = name.toString();
@@ -217,14 +243,25 @@ void storeSoundfileList(Reader& r, QStringView list, const Pos& p)
 // number names no mood (it would read as 0, the first mood).
 void settleScheduleRows(Reader& r)
 {
-    for (int row = 0; row < ScheduleTable::schedule.rows(); ++row) {
-        const QString text = CellText(ScheduleTable::schedule(row, 0));
+    if (!r.s.schedule)
+        return;
+    Array2D<QVariant>& schedule = *r.s.schedule;
+    for (int row = 0; row < schedule.rows(); ++row) {
+        const QString text = CellText(schedule(row, 0));
         const int v = ReadInteger(text);
         if (HasLeadingNumber(text) && v > -1 && v < r.t.NumMoods)
-            ScheduleTable::schedule(row, 0) = v;
+            schedule(row, 0) = v;
         else
-            ScheduleTable::schedule(row, 1) = -1;
+            schedule(row, 1) = -1;
     }
+}
+
+// Every schedule row goes; a file's rows come later (initSchedule).
+void emptySchedule(Reader& r)
+{
+    r.s.scheduleEmptied = true;
+    r.s.schedule = Array2D<QVariant>(0, r.start.scheduleColumns);
+    r.s.scheduleOn = false;
 }
 
 long long moodsWritten(const Writer& w, const Pos&)
@@ -289,7 +326,7 @@ std::vector<Line> Layout::block0()
                 r.result.tableKept = false;
                 r.t.NumMoods = n;
                 Mood::resizeTable(r.t, n);
-                ScheduleTable::initSchedule();
+                emptySchedule(r);
             },
             [](CR r) { return 1 + (long long)r.parameterLines; }),
         When("favourites", notEnded,
@@ -298,7 +335,11 @@ std::vector<Line> Layout::block0()
                 [](CR, P) { return (long long)kFavourites; },
                 { Integer(
                     "favourite", [](W, P p) { return double(MoodFileExtras::Favorites.at(size_t(p.i))); },
-                    [](R, double v, P p) { MoodFileExtras::Favorites.at(size_t(p.i)) = ToInt32(v); }) }) }),
+                    [](R r, double v, P p) {
+                        if (!r.s.favourites)
+                            r.s.favourites = r.start.favourites;
+                        r.s.favourites->at(size_t(p.i)) = ToInt32(v);
+                    }) }) }),
         When("current mood and mood-timer list", notEnded,
             {
                 Integer(
@@ -313,8 +354,7 @@ std::vector<Line> Layout::block0()
                     "mood-timer list", [](W w, P) { return (long long)w.userMoods; },
                     [](CR r, P) { return (long long)r.timerCount; },
                     { Integer(
-                        "mood-timer entry",
-                        [](W, P p) { return double(Mood::UserMoodNums.at(size_t(p.i))); },
+                        "mood-timer entry", [](W, P p) { return double(Mood::UserMoodNums.at(size_t(p.i))); },
                         [](R r, double v, P) {
                             const int entry = ToInt32(v);
                             if (entry >= 1 && entry <= r.t.NumMoods) {
@@ -333,10 +373,7 @@ std::vector<Line> Layout::block0()
                     "picture change mode", [](W, P) { return double(Pictures::SceneChangeMode); }, nullptr),
                 Integer(
                     "old picture time", [](W, P) { return double(Pictures::SceneTimeOld); },
-                    [](R, double v, P) {
-                        Pictures::SceneTimeOld = ToInt32(v);
-                        Pictures::SceneTimeCount = 0;
-                    }),
+                    [](R r, double v, P) { r.s.pictureTimeOld = ToInt32(v); }),
                 Switch(
                     "picture timer on", [](W, P) { return double(Pictures::SceneTimerOn); }, nullptr),
                 Integer(
@@ -354,9 +391,10 @@ std::vector<Line> Layout::block0()
             [](R r, double v, P) {
                 r.themeCount = ToInt32(v);
                 if (r.themeCount <= 0) {
-                    Mood::builtinTable(r.t, Mood::NumBuiltinMoods);
-                    Mood::InitScales();
-                    Mood::initNoteMethods();
+                    Mood::builtinTable(r.t, Mood::NumBuiltinMoods, r.start.builtins);
+                    r.s.builtinLibraries = true;
+                    r.s.scales.reset();
+                    r.s.notePatterns.reset();
                     r.themesSettled = true;
                 }
             }),
@@ -438,9 +476,9 @@ std::vector<Line> Layout::laterBlocks()
         ScaleLibraryLines<Lines>([](R r, int count, P) {
             if (!r.afford("scales", count, (Mood::kMaxScaleNotes + 1LL) * sizeof(int) + sizeof(QString)))
                 return;
-            MoodTables::NumScales = count;
-            Mood::ScaleName = QStringList(count, QString());
-            Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
+            Mood::ScaleLibrary& library = r.s.scales.emplace();
+            library.ScaleName = QStringList(count, QString());
+            library.ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
             r.scaleNotes.assign(size_t(count), 0);
         }),
 
@@ -464,10 +502,10 @@ std::vector<Line> Layout::laterBlocks()
             nullptr, [](CR) { return 6LL; }),
         Switch(
             "random key change", [](W, P) { return double(SoundSwitches::RandomKeyChange); },
-            [](R, double v, P) { SoundSwitches::RandomKeyChange = v != 0; }),
+            [](R r, double v, P) { r.s.randomKeyChange = v != 0; }),
         Integer(
             "key change spread", [](W, P) { return double(ToInt32(Mood::ScaleKeySigma)); },
-            [](R, double v, P) { Mood::ScaleKeySigma = ToInt32(v); }),
+            [](R r, double v, P) { r.s.keyChangeSpread = ToInt32(v); }),
         Repeat("soundfile lists", moodsWritten, moodsInFile,
             { Text(
                 "soundfile list", [](W w, P p) { return Mood::SoundFileList.at(w.mood(p)); },
@@ -490,25 +528,26 @@ std::vector<Line> Layout::laterBlocks()
                 [](CR r, P) { return (long long)r.scheduleLastColumn + 1; },
                 { Text(
                     "schedule cell", [](W w, P p) { return w.schedule.at(size_t(p.i)).at(size_t(p.j)); },
-                    [](R, QStringView cell, P p) {
-                        ScheduleTable::schedule(p.i, p.j) = cell.toString();
+                    [](R r, QStringView cell, P p) {
+                        r.s.schedule.value()(p.i, p.j) = cell.toString();
                     }) }) },
             [](R r, int rows, P) {
                 // With rows, the count check has bounded the columns by the lines left.
-                int columns = ScheduleTable::schedule.cols();
+                if (!r.s.schedule)
+                    r.s.schedule = Array2D<QVariant>(0, r.start.scheduleColumns);
+                int columns = r.s.schedule->cols();
                 if (rows > 0)
                     columns
                         = static_cast<int>(std::max<long long>((long long)r.scheduleLastColumn + 1, columns));
                 if (!r.afford("schedule rows", rows, columns * static_cast<long long>(sizeof(QVariant))))
                     return;
-                ScheduleTable::schedule.redim(rows, columns);
-                ScheduleTable::lastScheduleEntry = rows - 1;
+                r.s.schedule->redim(rows, columns);
             },
             [](CR r) { return (long long)r.scheduleLastColumn + 1; }),
         Action("schedule moods", settleScheduleRows),
         Switch(
             "schedule on", [](W, P) { return double(ScheduleTable::timerOn); },
-            [](R, double v, P) { ScheduleTable::timerOn = v != 0; }),
+            [](R r, double v, P) { r.s.scheduleOn = v != 0; }),
 
         Marker("marker 9", stopHere),
         Integer(
@@ -520,16 +559,20 @@ std::vector<Line> Layout::laterBlocks()
             {
                 Text(
                     "note pattern name", [](W, P p) { return Mood::notePatternName.value(p.i); },
-                    [](R, QStringView line, P p) { Mood::notePatternName[p.i] = line.toString(); }),
+                    [](R r, QStringView line, P p) {
+                        r.s.notePatterns.value().names[p.i] = line.toString();
+                    }),
                 Text(
                     "note pattern", [](W, P p) { return Mood::notePattern.at(p.i); },
-                    [](R, QStringView line, P p) { Mood::notePattern[p.i] = line.toString(); }),
+                    [](R r, QStringView line, P p) {
+                        r.s.notePatterns.value().patterns[p.i] = line.toString();
+                    }),
             },
             [](R r, int count, P) {
                 if (!r.afford("note patterns", count, 2LL * sizeof(QString)))
                     return;
-                Mood::notePatternName = QStringList(count, QString());
-                Mood::notePattern = QStringList(count, QString());
+                r.s.notePatterns = FileSettings::NotePatterns { QStringList(count, QString()),
+                    QStringList(count, QString()) };
             },
             [](CR) { return 2LL; }),
         Action("one note pattern per mood", perInstrumentPatterns),
@@ -545,7 +588,7 @@ std::vector<Line> Layout::laterBlocks()
             nullptr, [](CR) { return 3LL; }),
         Switch(
             "note lengths in BPM", [](W, P) { return double(Mood::useBPM); },
-            [](R, double v, P) { Mood::useBPM = v != 0; }),
+            [](R r, double v, P) { r.s.useBPM = v != 0; }),
 
         UncheckedMarker("marker 11"),
         UncheckedMarker("marker 12"),
@@ -626,6 +669,18 @@ Writer makeWriter(const std::vector<int>& indices)
     return w;
 }
 
+// Brings the values of moods first..last (values and as-loaded copies)
+// within the lists limits names.
+int limitMoods(Mood::TableValues& table, int first, int last, const MoodRow::RowLimits& limits)
+{
+    int changed = 0;
+    for (int m = std::max(first, 0); m <= last && m < table.NumMoods; ++m) {
+        changed += MoodRow::LimitRowToRanges(table.Set, m, limits);
+        MoodRow::LimitRowToRanges(table.SetTemp, m, limits);
+    }
+    return changed;
+}
+
 // A read stopped by damage between the moods and the themes leaves themes,
 // current mood and mood-timer list of the old table, whose mood numbers
 // may not exist any more: themes keep their names and the members that
@@ -674,27 +729,98 @@ QByteArray Write(const std::vector<int>& indices)
     return out.toUtf8();
 }
 
-ReadResult Read(const QByteArray& contents, Mood::TableValues& table)
+ReadStart TakeStart(Mood::TableValues table)
 {
-    Reader r(contents);
-    r.engine = StateHooks::installed().engineFileSettings();
-    r.t = std::move(table);
-    Lines::readLines(layout(), r);
+    ReadStart start;
+    start.table = std::move(table);
+    start.engine = StateHooks::installed().engineFileSettings();
+    start.builtins = Mood::builtinRows();
+    start.favourites = MoodFileExtras::Favorites;
+    start.scheduleColumns = ScheduleTable::schedule.cols();
+    start.instruments = MoodTables::NumInst;
+    start.scales = MoodTables::NumScales;
+    start.notePatterns = static_cast<int>(Mood::notePattern.size());
+    return start;
+}
+
+TableRead ReadTable(const QByteArray& contents, ReadStart start, const std::function<bool()>& cancelled)
+{
+    TableRead read;
+    Reader r(contents, start, cancelled);
+    try {
+        Lines::readLines(layout(), r);
+    } catch (const Stopped&) {
+        read.stopped = true;
+        return read;
+    }
     if (r.presentLayout && r.lines.pastEnd())
         r.damaged(QStringLiteral("the file ends early"));
     if (!r.result.tableKept) {
         settleTable(r);
-        StateHooks::installed().setEngineFileSettings(r.engine);
-        r.result.limitedValues = LimitMoodsToRanges(r.t, 0, r.storedMoods() - 1);
+        r.s.engine = r.engine;
+        const MoodRow::RowLimits limits = r.limits();
+        r.result.limitedValues = limitMoods(r.t, 0, r.storedMoods() - 1, limits);
         // The rest are built-in moods that took the table's place (a theme
         // count of 0 or less): they name the built-in scales and note
         // patterns, which the file's own lists may lack. Unchecked, they
         // would be written out of range and brought within it by the next
         // read, so the file would change at its own save.
-        LimitMoodsToRanges(r.t, r.storedMoods(), r.t.NumMoods - 1);
+        limitMoods(r.t, r.storedMoods(), r.t.NumMoods - 1, limits);
     }
-    table = std::move(r.t);
-    return r.result;
+    read.result = r.result;
+    read.table = std::move(r.t);
+    read.settings = std::move(r.s);
+    return read;
+}
+
+void Install(const FileSettings& s)
+{
+    if (s.favourites)
+        MoodFileExtras::Favorites = *s.favourites;
+    if (s.pictureTimeOld) {
+        Pictures::SceneTimeOld = *s.pictureTimeOld;
+        Pictures::SceneTimeCount = 0;
+    }
+    if (s.picturesTakeOldTime)
+        for (int p = 1; p <= Pictures::SceneCount && p < static_cast<int>(Pictures::SceneTime.size()); ++p)
+            Pictures::SceneTime[static_cast<size_t>(p)] = Pictures::SceneTimeOld;
+    if (s.builtinLibraries) {
+        Mood::InitScales();
+        Mood::initNoteMethods();
+    }
+    if (s.scales) {
+        MoodTables::NumScales = static_cast<int>(s.scales->ScaleName.size());
+        Mood::ScaleName = s.scales->ScaleName;
+        Mood::ScaleNotes = s.scales->ScaleNotes;
+    }
+    if (s.randomKeyChange)
+        SoundSwitches::RandomKeyChange = *s.randomKeyChange;
+    if (s.keyChangeSpread)
+        Mood::ScaleKeySigma = *s.keyChangeSpread;
+    if (s.scheduleEmptied)
+        ScheduleTable::initSchedule();
+    if (s.schedule) {
+        ScheduleTable::schedule = *s.schedule;
+        ScheduleTable::lastScheduleEntry = s.schedule->rows() - 1;
+    }
+    if (s.scheduleOn)
+        ScheduleTable::timerOn = *s.scheduleOn;
+    if (s.notePatterns) {
+        Mood::notePatternName = s.notePatterns->names;
+        Mood::notePattern = s.notePatterns->patterns;
+    }
+    if (s.useBPM)
+        Mood::useBPM = *s.useBPM;
+    if (s.engine)
+        StateHooks::installed().setEngineFileSettings(*s.engine);
+}
+
+ReadResult Read(const QByteArray& contents, Mood::TableValues& table)
+{
+    TableRead read = ReadTable(contents, TakeStart(std::move(table)));
+    Install(read.settings);
+    table = std::move(read.table);
+    return read.result;
 }
 
 ReadResult Read(const QByteArray& contents)
@@ -708,14 +834,9 @@ ReadResult Read(const QByteArray& contents)
 
 int LimitMoodsToRanges(Mood::TableValues& table, int first, int last)
 {
-    const MoodRow::RowLimits limits { MoodTables::NumInst > 0 ? MoodTables::NumInst : 128, MoodTables::NumScales,
-        static_cast<int>(Mood::notePattern.size()) };
-    int changed = 0;
-    for (int m = std::max(first, 0); m <= last && m < table.NumMoods; ++m) {
-        changed += MoodRow::LimitRowToRanges(table.Set, m, limits);
-        MoodRow::LimitRowToRanges(table.SetTemp, m, limits);
-    }
-    return changed;
+    return limitMoods(table, first, last,
+        { MoodTables::NumInst > 0 ? MoodTables::NumInst : 128, MoodTables::NumScales,
+            static_cast<int>(Mood::notePattern.size()) });
 }
 
 } // namespace MoodFileLayout

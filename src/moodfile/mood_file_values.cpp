@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace MoodFileValues {
 
@@ -9,6 +10,25 @@ float VersionNumber(QStringView line)
 {
     constexpr double kLargest = std::numeric_limits<float>::max();
     return static_cast<float>(std::clamp(LeadingNumber(line), -kLargest, kLargest));
+}
+
+StoppableLines::StoppableLines(const QByteArray& contents, std::function<bool()> cancelled)
+    : m_lines(contents)
+    , m_cancelled(std::move(cancelled))
+{
+}
+
+void StoppableLines::lookForStop()
+{
+    constexpr unsigned kLinesBetweenLooks = 1U << 14;
+    if (m_cancelled && ++m_taken % kLinesBetweenLooks == 0 && m_cancelled())
+        throw Stopped {};
+}
+
+void StoppableLines::stopIfAsked() const
+{
+    if (m_cancelled && m_cancelled())
+        throw Stopped {};
 }
 
 CountBudget::CountBudget(long long fileBytes)

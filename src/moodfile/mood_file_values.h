@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // How each kind of value is written on a line of a mood file and read back:
 // the same rules as the preferences file's, plus the schedule's cells.
 // Pure functions; any thread.
@@ -54,6 +56,47 @@ public:
 
 private:
     long long m_left = 0;
+};
+
+// Thrown by StoppableLines when its reader is to give up; its readers catch it.
+struct Stopped { };
+
+// A mood file's lines (TextLines) for a reader that may be asked to give up
+// part way, away from the main thread: every 16,384 lines taken or passed,
+// cancelled (when given) is asked, and when it says so Stopped is thrown, so
+// a stop is seen within a few milliseconds however large the file.
+class StoppableLines {
+public:
+    StoppableLines(const QByteArray& contents, std::function<bool()> cancelled);
+
+    QString take()
+    {
+        lookForStop();
+        return m_lines.take();
+    }
+    QString takeStart(qsizetype maxBytes = TextFileValues::TextLines::kStartBytes)
+    {
+        return m_lines.takeStart(maxBytes);
+    }
+    void skip()
+    {
+        lookForStop();
+        m_lines.skip();
+    }
+    bool atEnd() const { return m_lines.atEnd(); }
+    bool pastEnd() const { return m_lines.pastEnd(); }
+    long long remaining() const { return m_lines.remaining(); }
+    qsizetype fileBytes() const { return m_lines.fileBytes(); }
+    // Asks cancelled now: before something is sized from a count, which
+    // takes a while for a large one.
+    void stopIfAsked() const;
+
+private:
+    void lookForStop();
+
+    TextFileValues::TextLines m_lines;
+    std::function<bool()> m_cancelled;
+    unsigned m_taken = 0;
 };
 
 // A schedule cell as text: a text value as it is, a number as NumberText,

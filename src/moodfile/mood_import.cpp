@@ -46,23 +46,15 @@ struct Refused {
     QString why;
     bool foreign = false; // it does not begin as a mood file does
 };
-// The caller stopped the parse; thrown inside the parser only.
-struct Stopped { };
-
 class Cursor {
 public:
     Cursor(const QByteArray& contents, const std::function<bool()>& cancelled)
-        : m_lines(contents)
+        : m_lines(contents, cancelled)
         , m_budget(contents.size())
-        , m_cancelled(cancelled)
     {
     }
 
-    QString take()
-    {
-        lookForStop();
-        return m_lines.take();
-    }
+    QString take() { return m_lines.take(); }
     QString takeStart() { return m_lines.takeStart(); }
     QString text() { return take(); }
     int integer() { return ReadInteger(take()); }
@@ -71,10 +63,8 @@ public:
     bool pastEnd() const { return m_lines.pastEnd(); }
     void skip(long long lines)
     {
-        for (long long k = 0; k < lines; ++k) {
-            lookForStop();
+        for (long long k = 0; k < lines; ++k)
             m_lines.skip();
-        }
     }
 
     // items of perItem lines each must fit in the lines left, and what they
@@ -82,6 +72,7 @@ public:
     // what the file can hold; checked before anything is sized from the count.
     void need(long long items, long long perItem, const char* what, long long bytesEach = 0)
     {
+        m_lines.stopIfAsked();
         if (items < 0 || items > m_lines.remaining() / std::max(perItem, 1LL))
             throw Refused { QStringLiteral("%1: %2 in %3 lines").arg(QLatin1String(what)).arg(items).arg(m_lines.remaining()) };
         if (bytesEach > 0 && !m_budget.take(items, bytesEach))
@@ -98,19 +89,8 @@ public:
     bool marker() { return take() == kMarker; }
 
 private:
-    // Asked now and then, not at every line: a stop is seen within a few
-    // milliseconds.
-    void lookForStop()
-    {
-        constexpr unsigned kLinesBetweenLooks = 1U << 14;
-        if (m_cancelled && ++m_taken % kLinesBetweenLooks == 0 && m_cancelled())
-            throw Stopped {};
-    }
-
-    TextFileValues::TextLines m_lines;
+    StoppableLines m_lines;
     CountBudget m_budget;
-    const std::function<bool()>& m_cancelled;
-    unsigned m_taken = 0;
 };
 
 int fileMood(Cursor& in, int moods, const char* what)
@@ -813,13 +793,21 @@ MergeResult Merge(const ImportFile& file)
 
 PreparedFile Prepare(const QString& path, const std::function<bool()>& cancelled)
 {
-    PreparedFile prepared;
-    prepared.path = path;
     if (!QFileInfo::exists(path)) {
+        PreparedFile prepared;
+        prepared.path = path;
         prepared.missing = true;
         return prepared;
     }
-    const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
+    return Prepare(path, SafeFiles::ReadWholeFile(path), cancelled);
+}
+
+PreparedFile Prepare(
+    const QString& path, const SafeFiles::ReadOutcome& read, const std::function<bool()>& cancelled)
+{
+    PreparedFile prepared;
+    prepared.path = path;
+    prepared.missing = read.status == SafeFiles::ReadOutcome::Status::Missing;
     ParseOutcome parsed = read.ok() ? Parse(read.contents, cancelled) : ParseOutcome {};
     prepared.stopped = parsed.stopped;
     prepared.refusal = RefusalReason(read, parsed);

@@ -140,6 +140,9 @@ struct PreparedFile {
 };
 // Any thread; cancelled as for Parse.
 PreparedFile Prepare(const QString& path, const std::function<bool()>& cancelled = {});
+// The same from what a read of path gave (SafeFiles::ReadWholeFile).
+PreparedFile Prepare(
+    const QString& path, const SafeFiles::ReadOutcome& read, const std::function<bool()>& cancelled = {});
 // The second half: the messages and the merge, as AddAMoodFile gives them;
 // a stopped reading merges nothing and tells nothing.
 bool AddPrepared(MoodEngine& engine, const PreparedFile& prepared);

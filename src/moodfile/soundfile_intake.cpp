@@ -10,22 +10,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <limits>
-#include <vector>
 
 namespace SoundfileIntake {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr qint64 kPiece = 1 << 20; // bytes copied between two looks at the cancel flag
 constexpr qint64 kProgressEveryMs = 100;
 
 QByteArray local(const QString& path)
@@ -95,75 +90,34 @@ void walk(const QString& item, Found& found, const std::function<bool()>& cancel
         found.moodFiles << item;
 }
 
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool writeAll(int fd, const char* data, qint64 size)
+// Why a file named as a sound could not be opened to be copied.
+QString notOpened(const QString& path, const QString& name, const SafeFiles::CheckedFile& file, qint64 limit)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-enum class Copied { Done, Failed, Cancelled, TooLarge };
-
-// The bytes of source into out, at most limit of them.
-Copied copyBytes(int source, int out, qint64 limit, const std::function<bool()>& cancelled)
-{
-    if (::lseek(source, 0, SEEK_SET) != 0)
-        return Copied::Failed;
-    std::vector<char> buffer(static_cast<size_t>(kPiece));
-    qint64 total = 0;
-    for (;;) {
-        if (cancelled())
-            return Copied::Cancelled;
-        const ssize_t n = ::read(source, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Copied::Failed;
-        if (n == 0)
-            return Copied::Done;
-        total += n;
-        // The file may have grown since it was measured: the limit holds.
-        if (total > limit)
-            return Copied::TooLarge;
-        if (!writeAll(out, buffer.data(), n))
-            return Copied::Failed;
-    }
+    if (file.status() == SafeFiles::ReadOutcome::Status::TooLarge)
+        return tooLarge(name, limit);
+    struct stat info { };
+    if (::lstat(local(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return isALink(name);
+    return cannotBeRead(name);
 }
 
 } // namespace
 
-bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& destination, qint64 sizeLimit,
-    const std::function<bool()>& cancelled, bool* failed, QString* refusal)
+bool CopyOpenedSoundfile(const SafeFiles::CheckedFile& file, const QString& name, const QString& destination,
+    qint64 sizeLimit, const std::function<bool()>& cancelled, bool* failed, QString* refusal)
 {
     const auto refuse = [&](const QString& why) {
         if (refusal)
             *refusal = why;
         return false;
     };
-    struct stat info { };
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    if (!file.ok())
         return refuse(cannotBeRead(name));
-    if (info.st_size > sizeLimit)
+    if (file.size() > sizeLimit)
         return refuse(tooLarge(name, sizeLimit));
     SoundfileFormat format;
-    if (!ProbeSoundfileDescriptor(descriptor, name, format)) {
-        const QString formatRefusal = SoundfileFormatRefusal(descriptor, name);
+    if (!ProbeSoundfileDescriptor(file.descriptor(), name, format)) {
+        const QString formatRefusal = SoundfileFormatRefusal(file.descriptor(), name);
         return refuse(formatRefusal.isEmpty() ? MoodSound::DoesNotOpenAsSound(name) : formatRefusal);
     }
     // The folder scan lists no such file: copied, it would only sit there.
@@ -172,38 +126,22 @@ bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& des
     // Joined by hand: QDir::filePath takes a name that starts with ':' for a
     // resource path and drops the folder, which would land the copy in the
     // working directory.
-    const QString target = destination + QLatin1Char('/') + name;
-    struct stat existing { };
-    if (::lstat(local(target).constData(), &existing) == 0)
-        return true; // a file of that name is kept, never replaced
-    const auto fail = [&] {
+    const SafeFiles::CopyOutcome copied
+        = SafeFiles::CopyOpenedFile(file, destination + QLatin1Char('/') + name, sizeLimit, cancelled);
+    switch (copied.status) {
+    case SafeFiles::CopyOutcome::Status::Copied:
+    case SafeFiles::CopyOutcome::Status::Kept: // a file of that name is kept, never replaced
+        return true;
+    case SafeFiles::CopyOutcome::Status::Refused: // it grew beyond the limit while it was copied
+        return refuse(tooLarge(name, sizeLimit));
+    case SafeFiles::CopyOutcome::Status::Failed:
         if (failed)
             *failed = true;
         return false;
-    };
-    // Hidden while it is written, and never followed: mkstemp creates it.
-    QByteArray temporary = local(QDir(destination).filePath(QStringLiteral(".glimwaver-copy-XXXXXX")));
-    Descriptor out { ::mkostemp(temporary.data(), O_CLOEXEC) };
-    if (out.fd < 0)
-        return fail();
-    // mkstemp makes it private; a soundfile takes what the umask gives any new file.
-    SafeFiles::GiveNewFilePermissions(out.fd);
-    const Copied copied = copyBytes(descriptor, out.fd, sizeLimit, cancelled);
-    const bool closed = ::close(out.fd) == 0;
-    out.fd = -1;
-    if (copied != Copied::Done || !closed) {
-        ::unlink(temporary.constData());
-        if (copied == Copied::Failed || (copied == Copied::Done && !closed))
-            return fail();
-        return copied == Copied::TooLarge ? refuse(tooLarge(name, sizeLimit)) : false;
+    case SafeFiles::CopyOutcome::Status::Cancelled:
+        break;
     }
-    // link, not rename: a file of that name that appeared meanwhile stays.
-    const bool linked = ::link(temporary.constData(), local(target).constData()) == 0;
-    const int linkError = errno;
-    ::unlink(temporary.constData());
-    if (linked || linkError == EEXIST)
-        return true;
-    return fail();
+    return false;
 }
 
 Outcome Run(const Batch& batch, const Progress& progress, const std::function<bool()>& cancelled)
@@ -224,17 +162,17 @@ Outcome Run(const Batch& batch, const Progress& progress, const std::function<bo
             outcome.cancelled = true;
             break;
         }
-        // O_NOFOLLOW: a link put in the file's place since the walk is not
-        // opened; O_NONBLOCK: nor does a FIFO stall the walk.
-        Descriptor source { ::open(local(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
-        const int openError = errno;
+        // Links refused: one put in the file's place since the walk is not
+        // followed; nor does a FIFO stall the walk.
+        const SafeFiles::CheckedFile source
+            = SafeFiles::OpenChecked(path, { .limit = batch.sizeLimit, .links = SafeFiles::Links::Refuse });
         const QString name = QDir(path).dirName();
         bool failed = false;
         QString refusal;
-        if (source.fd < 0) {
-            outcome.refused << (openError == ELOOP ? isALink(name) : cannotBeRead(name));
+        if (!source.ok()) {
+            outcome.refused << notOpened(path, name, source, batch.sizeLimit);
         } else if (CopyOpenedSoundfile(
-                       source.fd, name, batch.destination, batch.sizeLimit, cancelled, &failed, &refusal)) {
+                       source, name, batch.destination, batch.sizeLimit, cancelled, &failed, &refusal)) {
             outcome.soundfilesTaken = true;
             ++outcome.soundfilesCopied;
         } else if (failed) {

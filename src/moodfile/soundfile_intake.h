@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/safe_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,15 +46,15 @@ using Progress = std::function<void(int done, int total)>;
 // nothing behind. Any thread; what it calls is too.
 Outcome Run(const Batch& batch, const Progress& progress, const std::function<bool()>& cancelled);
 
-// One file, already open for reading as descriptor: a regular file within
-// sizeLimit that opens as a sound is copied to destination under name,
-// through a temporary file and a link that never replaces a file already
-// there (kept). True when the file is there afterwards, copied or kept;
-// false with *failed set when it was a sound that could not be copied,
-// false with *refusal set (when given) to a line naming the file and why
-// when it is no sound we take, and false with neither when cancelled.
-// Any thread.
-bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& destination, qint64 sizeLimit,
-    const std::function<bool()>& cancelled, bool* failed, QString* refusal = nullptr);
+// One file, opened through SafeFiles' checks: a regular file within
+// sizeLimit that opens as a sound is copied to destination under name, as
+// SafeFiles::CopyOpenedFile copies (through a temporary file and a link that
+// never replaces a file already there: kept). True when the file is there
+// afterwards, copied or kept; false with *failed set when it was a sound
+// that could not be copied, false with *refusal set (when given) to a line
+// naming the file and why when it is no sound we take, and false with
+// neither when cancelled. Any thread.
+bool CopyOpenedSoundfile(const SafeFiles::CheckedFile& file, const QString& name, const QString& destination,
+    qint64 sizeLimit, const std::function<bool()>& cancelled, bool* failed, QString* refusal = nullptr);
 
 } // namespace SoundfileIntake

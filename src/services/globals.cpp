@@ -15,6 +15,7 @@ void resetModuleState()
     Quitting::GWwindowClosed = false;
     Quitting::StopRequested = false;
     Quitting::QuestionUnanswered = false;
+    Quitting::StartUpReadGivenUp = false;
     Random::shared().Seed(0);
     ErrorReporter::FirstLaunchDate = QDateTime::currentDateTime();
     myMsg::AskFirst = true;

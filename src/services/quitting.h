@@ -16,4 +16,8 @@ inline bool StopRequested = false;
 // shown). What waited for its answer must not go on as if it had one: a
 // start-up ends there.
 inline bool QuestionUnanswered = false;
+// Start-up's reading of the mood file was given up for a stop request: the
+// program has nothing it read to play or to save, so a start-up ends there,
+// before play, and writes nothing.
+inline bool StartUpReadGivenUp = false;
 } // namespace Quitting

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -343,6 +344,18 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+// QSettings keeps what it read of a file by the file's name, and takes it
+// again, unread, for a file of that name, size and modification time. A
+// file in memory is named by its descriptor's number, which comes round
+// again at the next read, within the same millisecond for one right after
+// another: each is given a modification time no other one has.
+bool giveTimeOfItsOwn(int descriptor)
+{
+    static std::atomic<long long> given { 0 };
+    const timespec times[2] = { { 0, UTIME_OMIT }, { ++given, 0 } };
+    return ::futimens(descriptor, times) == 0;
+}
+
 CopyOutcome copyRefused(const QString& reason)
 {
     return { CopyOutcome::Status::Refused, reason };
@@ -385,9 +398,10 @@ ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 li
     // QSettings reads only by name, and these files may hold a password
     // (the error report's mail account): it is given the checked bytes in a
     // file that lives in memory alone, never a copy on disk. Each has a name
-    // of its own while it is open.
+    // of its own while it is open, and a modification time of its own.
     const int memory = ::memfd_create("glimwaver-settings", MFD_CLOEXEC);
-    if (memory < 0 || !writeAll(memory, read.contents.constData(), read.contents.size())) {
+    if (memory < 0 || !writeAll(memory, read.contents.constData(), read.contents.size())
+        || !giveTimeOfItsOwn(memory)) {
         read.status = ReadOutcome::Status::Unreadable;
         read.reason = errnoText(errno);
     } else {
@@ -401,7 +415,8 @@ ReadOutcome ReadSettingsFile(const QString& path, QVariantMap& values, qint64 li
     return read;
 }
 
-CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 limit)
+CopyOutcome CopyOpenedFile(
+    const CheckedFile& from, const QString& to, qint64 limit, const std::function<bool()>& cancelled)
 {
     if (!from.ok())
         return copyRefused(from.reason());
@@ -422,6 +437,10 @@ CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 li
         char buffer[64 * 1024];
         qint64 total = 0;
         for (;;) {
+            if (cancelled && cancelled()) {
+                outcome = copyDone(CopyOutcome::Status::Cancelled);
+                break;
+            }
             const ssize_t n = ::read(from.descriptor(), buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;

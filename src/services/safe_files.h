@@ -163,9 +163,10 @@ struct CopyOutcome {
     // Copied; Kept: a file of the target's name was there and stays, the
     // copy was not made; Refused: the source is not one the rule lets be
     // read; Failed: the source could not be read through or the copy could
-    // not be written, and nothing was left behind. reason says why, for the
-    // last two.
-    enum class Status { Copied, Kept, Refused, Failed };
+    // not be written, and nothing was left behind; Cancelled: the caller
+    // stopped it part way, and nothing was left behind. reason says why, for
+    // Refused and Failed.
+    enum class Status { Copied, Kept, Refused, Failed, Cancelled };
     Status status = Status::Failed;
     QString reason;
     bool ok() const { return status == Status::Copied || status == Status::Kept; }
@@ -176,8 +177,12 @@ struct CopyOutcome {
 // file, and is linked into place, so the target appears whole or not at all.
 // A source that grows beyond rule.limit while it is copied is refused.
 CopyOutcome CopyFile(const QString& from, const QString& to, const OpenRule& rule = {});
-// The same from a file already opened and checked, read from its start.
-CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 limit = kNoSizeLimit);
+// The same from a file already opened and checked, read from its start, at
+// most limit bytes of it. cancelled, when given, is asked before every piece
+// of 64 KiB, so a copy of any size stops at once when it says so
+// (Cancelled); a copy on a thread of its own that a quit may stop.
+CopyOutcome CopyOpenedFile(const CheckedFile& from, const QString& to, qint64 limit = kNoSizeLimit,
+    const std::function<bool()>& cancelled = {});
 
 // A file the program may not read stays as the user left it: once kept, no
 // save of this process writes over it or renames it (the writers skip it, see

@@ -32,7 +32,9 @@ struct LinePos {
 //     where the marker is due (the walker runs the line's action, then stops);
 //   void countBeyondFile(const QString& why): a count exceeds the lines left
 //     (the walker stops before anything is sized from it).
-// Main thread only.
+// The writer runs on the main thread, the reader on whatever thread may
+// write what its Reader's stores write (the mood file's reads into values
+// of its own, on any thread).
 template <class Writer, class Reader> class LineTable {
 public:
     using WriterType = Writer;

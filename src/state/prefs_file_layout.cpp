@@ -88,6 +88,8 @@ struct Reader {
     // table's owner takes when the read is over.
     std::optional<std::vector<int>> timerList;
 
+    // The scale lines are read into the program's own library.
+    Mood::ScaleLibrary& scaleLibrary() { return Mood::scaleLibrary; }
     // The table walker's calls.
     void atMarker(int group) { result.groupsRead = group + 1; }
     void markerMissing(const char*, int group)

@@ -12,11 +12,15 @@
 // "3", its note count and its notes. A scale keeps at most 37 notes; further
 // note lines are read and dropped.
 //
-// The table's writer must have `int scales`, the count it writes; its reader
-// `int scaleCount` and `std::vector<int> scaleNotes`. begin runs once the
-// count is known to fit the file, before the first scale is read; it sizes
-// the library and reader.scaleNotes to the count.
-// Main thread only.
+// The table's writer must have `int scales`, the count it writes, and writes
+// the program's library (Mood::ScaleName, Mood::ScaleNotes). Its reader must
+// have `int scaleCount`, `std::vector<int> scaleNotes` and
+// `Mood::ScaleLibrary& scaleLibrary()`, the library the lines are read into:
+// the program's own, or one of the reader's that goes in place once the read
+// is over (a read away from the main thread). begin runs once the count is
+// known to fit the file, before the first scale is read; it sizes that
+// library and reader.scaleNotes to the count.
+// The writer on the main thread only; the reader where its library may be written.
 template <class Table> typename Table::Line ScaleLibraryLines(typename Table::Begin begin)
 {
     using W = const typename Table::WriterType&;
@@ -35,7 +39,9 @@ template <class Table> typename Table::Line ScaleLibraryLines(typename Table::Be
                 {
                     Table::Text(
                         "scale name", [](W, P p) { return Mood::ScaleName.value(p.i); },
-                        [](R, QStringView name, P p) { Mood::ScaleName[p.i] = name.toString(); }),
+                        [](R r, QStringView name, P p) {
+                            r.scaleLibrary().ScaleName[p.i] = name.toString();
+                        }),
                     Table::Constant("scale constant", "3"),
                     Table::Integer(
                         "scale note count",
@@ -45,7 +51,7 @@ template <class Table> typename Table::Line ScaleLibraryLines(typename Table::Be
                         [](R r, double v, P p) {
                             const int k = std::max(ToInt32(v), 0);
                             r.scaleNotes.at(size_t(p.i)) = k;
-                            Mood::ScaleNotes(p.i, 0) = std::min(k, Mood::kMaxScaleNotes);
+                            r.scaleLibrary().ScaleNotes(p.i, 0) = std::min(k, Mood::kMaxScaleNotes);
                         }),
                     Table::Repeat(
                         "scale notes",
@@ -55,9 +61,9 @@ template <class Table> typename Table::Line ScaleLibraryLines(typename Table::Be
                         [](CR r, P p) { return (long long)r.scaleNotes.at(size_t(p.i)); },
                         { Table::Integer(
                             "scale note", [](W, P p) { return double(Mood::ScaleNotes(p.i, p.j + 1)); },
-                            [](R, double v, P p) {
+                            [](R r, double v, P p) {
                                 if (p.j < Mood::kMaxScaleNotes)
-                                    Mood::ScaleNotes(p.i, p.j + 1) = ToInt32(v);
+                                    r.scaleLibrary().ScaleNotes(p.i, p.j + 1) = ToInt32(v);
                             }) }),
                 },
                 begin, [](CR) { return 3LL; }),

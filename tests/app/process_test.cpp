@@ -1,4 +1,5 @@
 #include "../beside_test_program.h"
+#include "../large_mood_file.h"
 #include "../ordinary_account.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <grp.h>
 #include <pwd.h>
@@ -254,6 +256,32 @@ TEST_F(ProgramProcessTest, StopDuringStartUpEndsCleanlyAndSaves)
     }
 }
 
+// A termination request while start-up still reads a large mood file (the
+// start-up window is all that shows) ends the program at once: the reading
+// is given up before play, and nothing is written, over the mood file or the
+// preferences.
+TEST_F(ProgramProcessTest, AStopWhileStartUpReadsALargeMoodFileEndsAtOnceWritingNothing)
+{
+    ASSERT_EQ(run(playing).exitCode, 0);
+    write(moodFile(), LargeMoodFile(20000));
+    const auto stamp = [](const QString& path) {
+        struct stat info { };
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return QString();
+        return QStringLiteral("%1 %2.%3").arg(info.st_ino).arg(info.st_mtim.tv_sec).arg(info.st_mtim.tv_nsec);
+    };
+    const QString moods = stamp(moodFile());
+    const QString prefs = stamp(prefsFile());
+
+    const Run r = run([](const Run&) { return true; });
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(playing(r));
+    EXPECT_EQ(stamp(moodFile()), moods);
+    EXPECT_EQ(stamp(prefsFile()), prefs);
+    EXPECT_FALSE(QFileInfo::exists(moodFile() + ".damaged"));
+}
+
 // A termination request that comes before the program has its handlers
 // (the loader and the libraries' start-up take a good part of a second on a
 // busy machine) ends it as a later one does: through the handler, status 0,
@@ -334,11 +362,16 @@ TEST_F(ProgramProcessTest, ALaterLaunchHandsItsFileToTheRunningProgram)
         EXPECT_FALSE(process.readAllStandardOutput().contains("is playing"));
     };
     const Run first = run(playing, SIGTERM, [&] {
+        const QDateTime leftSaved = QFileInfo(moodFile()).lastModified();
         later({ night });
         later({});
-        // No wait needed: the running program answers a hand-over in the
-        // same turn of its event loop that switches the file, and it reads
-        // the stop request only after that.
+        // The running program reads the file it was handed on a thread of
+        // its own and switches once it is read, saving the file it leaves:
+        // the stop comes after that.
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(moodFile()).lastModified() == leftSaved && waited.elapsed() < kWaitMs)
+            QThread::msleep(20);
     });
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_GT(QFileInfo(night).lastModified(), old);

@@ -9,9 +9,11 @@
 #include "engine/timing/timer_service.h"
 #include "engine/volume_control.h"
 #include "fresh_program.h"
+#include "large_mood_file.h"
 #include "model/mood.h"
 #include "model/mood_tables.h"
 #include "model/note_selection.h"
+#include "moodfile/file_work.h"
 #include "moodfile/mood_file.h"
 #include "scripted_asker.h"
 #include "services/appearance.h"
@@ -174,6 +176,8 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
     ASSERT_EQ(shell->OpenDoc(night), 0);
     EXPECT_TRUE(shell->DidStartup());
     ASSERT_EQ(shell->OpenDoc(dusk), 0);
+    // Read on the file work's thread: the switch comes once it is done.
+    EXPECT_TRUE(FileWork::WaitServing());
     EXPECT_EQ(MoodFileName::MoodsFileName, dusk);
     EXPECT_EQ(startUps.count(), 1);
     end();
@@ -187,7 +191,61 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
         return 7;
     });
     ASSERT_EQ(shell->OpenDoc(night), 0);
+    EXPECT_TRUE(FileWork::WaitServing());
     EXPECT_EQ(MoodFileName::MoodsFileName, dusk);
+}
+
+// A quit asked for while a large mood file handed to the program is still
+// being read (Quit from the menu, or a termination request, which quits the
+// same way once play has started) ends the program at once: the reading is
+// given up, and the current mood file stays current, as it was.
+TEST_F(AppShellTest, AQuitWhileALargeMoodFileIsReadLeavesTheCurrentOneAsItWas)
+{
+    QTemporaryDir folder;
+    const QString large = folder.filePath("Years.glwv");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(LargeMoodFile(20000)), 0);
+    }
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    launch();
+    ASSERT_EQ(shell->NewDoc(), 0);
+    end();
+    const QString own = MoodsFile::DefaultMoodFilePath();
+    const QByteArray before = bytes(own);
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case {
+        const char* name;
+        std::function<void(AppShell&)> quit;
+    };
+    const Case cases[] = {
+        { "File > Quit", [](AppShell& s) { s.RequestQuit(); } },
+        { "a termination request", [](AppShell& s) { s.RequestStop(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch();
+        ASSERT_EQ(shell->NewDoc(), 0);
+        ASSERT_TRUE(shell->Playing());
+        ASSERT_EQ(shell->OpenDoc(large), 0);
+        c.quit(*shell);
+        EXPECT_EQ(QFileInfo(MoodFileName::MoodsFileName), QFileInfo(own));
+        EXPECT_EQ(Mood::NumMoods, 37);
+        EXPECT_EQ(shell->EventClose(), 0);
+        EXPECT_EQ(bytes(own), before);
+
+        // The next start is on the program's own file again.
+        launch();
+        ASSERT_EQ(shell->NewDoc(), 0);
+        EXPECT_EQ(QFileInfo(MoodFileName::MoodsFileName), QFileInfo(own));
+        EXPECT_EQ(Mood::NumMoods, 37);
+        end();
+    }
 }
 
 // Stage 1 turns on the system's toolbar look where the system's version

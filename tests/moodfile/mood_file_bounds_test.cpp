@@ -61,7 +61,7 @@ TEST_F(MoodFileBoundsTest, AHugeFileOrAHugeCountIsRefusedWithinTwiceItsSize)
         const char* message; // how the message begins, with the file's name
     };
     const std::vector<Way> ways {
-        { "File > Open Mood File", [](const QString& path) { MoodsFile::Switch2MoodFile(path); },
+        { "File > Open Mood File", [](const QString& path) { switchTo(path); },
             "The mood file \"%1\" can't be opened." },
         { "the program's argument",
             [](const QString& path) {

@@ -3,6 +3,7 @@
 #include "services/pending_saves.h"
 #include "state/program_folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -71,7 +72,7 @@ TEST_F(MoodFileChoiceTest, StartUpChoosesTheStoredFileOrFallsBackToTheDefault)
 
 TEST_F(MoodFileChoiceTest, SwitchWithoutAFileDoesNothing)
 {
-    MoodsFile::Switch2MoodFile(QString());
+    switchTo(QString());
     EXPECT_TRUE(hooks.log.isEmpty());
     EXPECT_EQ(modelHooks.beeps, 0);
 }
@@ -81,7 +82,7 @@ TEST_F(MoodFileChoiceTest, SwitchToWhatIsNoMoodFileOnlyBeeps)
     MoodFileName::MoodsFileName = dir.filePath("Current.glwv");
     for (const QString& path : { dir.filePath("Missing.glwv"), copyOf("small_v13.glwv", "Moods.txt") }) {
         modelHooks.beeps = 0;
-        MoodsFile::Switch2MoodFile(path);
+        switchTo(path);
         EXPECT_EQ(modelHooks.beeps, 1);
         EXPECT_TRUE(hooks.log.isEmpty());
         EXPECT_EQ(MoodFileName::MoodsFileName, dir.filePath("Current.glwv"));
@@ -99,7 +100,7 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
     PendingSaves::SaveMoods = true;
     const QString next = copyOf("small_v13.glwv");
 
-    MoodsFile::Switch2MoodFile(next);
+    switchTo(next);
 
     EXPECT_EQ(lines(dir.filePath("Current.glwv")).mid(0, 4),
         (QStringList { "1.3", "37", "81", "Bells at Evening" }));
@@ -112,6 +113,35 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
         (QStringList { "MuteMasterVol(1)", "scheduleRowsRead", "LoadSynth(2)", "SetMood(1)",
             "moodTableReplaced", "MuteMasterVol(0)" }));
     EXPECT_EQ(hooks.labels.last(), "File: \"small_v13.glwv\"");
+}
+
+// The chosen file is read on the file work's thread while the program goes
+// on: the switch comes only once it is read whole, and a reading given up (a
+// quit) changes nothing, on disk or in the program.
+TEST_F(MoodFileChoiceTest, ASwitchComesOnceTheFileIsReadAndOneGivenUpChangesNothing)
+{
+    const QString current = dir.filePath("Night.glwv");
+    MoodFileName::MoodsFileName = current;
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+    const QByteArray saved = bytes(current);
+    const QString next = copyOf("small_v13.glwv");
+    hooks.log.clear();
+
+    MoodsFile::Switch2MoodFile(next);
+    EXPECT_TRUE(FileWork::Busy());
+    EXPECT_EQ(MoodFileName::MoodsFileName, current);
+    FileWork::StopAll();
+    QCoreApplication::processEvents(); // what the work posted, if anything, is dropped
+
+    EXPECT_FALSE(FileWork::Busy());
+    EXPECT_EQ(MoodFileName::MoodsFileName, current);
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
+    EXPECT_TRUE(hooks.log.isEmpty()) << "nothing muted, saved or played: "
+                                     << qPrintable(hooks.log.join(", "));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(bytes(current), saved);
+    EXPECT_EQ(modelHooks.beeps, 0);
 }
 
 // What Open Mood File may be given that is no mood file it can read.
@@ -147,7 +177,7 @@ TEST_F(MoodFileChoiceTest, SwitchToAFileItCannotReadLeavesBothFilesAsTheyAre)
         messages.clear();
         modelHooks.beeps = 0;
 
-        MoodsFile::Switch2MoodFile(chosen);
+        switchTo(chosen);
 
         EXPECT_EQ(bytes(chosen), c.contents);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << "no file renamed or made";
@@ -209,7 +239,7 @@ TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)
     MoodFileName::MoodsFileName = current;
     PendingSaves::SaveMoods = true;
 
-    MoodsFile::Switch2MoodFile(copyOf("small_v13.glwv"));
+    switchTo(copyOf("small_v13.glwv"));
 
     EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
     EXPECT_EQ(hooks.log, (QStringList { "MuteMasterVol(1)", "MuteMasterVol(0)" }));

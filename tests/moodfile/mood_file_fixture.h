@@ -1,13 +1,14 @@
 #pragma once
 
 #include "../beside_test_program.h"
+#include "engine/engine_notices.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/scales.h"
+#include "moodfile/file_work.h"
 #include "moodfile/mood_file.h"
-#include "scripted_asker.h"
-#include "engine/engine_notices.h"
 #include "moodfile/mood_file_notices.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/safe_files.h"
@@ -65,6 +66,7 @@ protected:
 
     void TearDown() override
     {
+        FileWork::StopAll();
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
         StateHooks::install(nullptr);
         Mood::setHooks(nullptr);
@@ -85,6 +87,14 @@ protected:
         StateHooks::install(&hooks);
         Mood::setHooks(&modelHooks);
         messages.clear();
+    }
+
+    // Open Mood File, as the user asks for it: the file is read on the file
+    // work's thread and the switch comes once it is done.
+    static void switchTo(const QString& path)
+    {
+        MoodsFile::Switch2MoodFile(path);
+        EXPECT_TRUE(FileWork::WaitServing());
     }
 
     static QString fixture(const QString& name) { return besideTestProgram(GW_MOODFILE_FIXTURES) + QLatin1Char('/') + name; }

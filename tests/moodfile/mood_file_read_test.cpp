@@ -1,6 +1,7 @@
 #include "mood_file_fixture.h"
 
 #include "../ordinary_account.h"
+#include "../watched_fifo.h"
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
 #include "model/mood_tables.h"
@@ -554,6 +555,45 @@ TEST_F(MoodFileUnreadableTest, WithoutReadPermissionIsKeptAsItIsAndNeverWritten)
     }));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(bytes(path), original);
+}
+
+// The program's own mood file as a named pipe in a folder this account may
+// not write: it can be neither renamed nor copied aside, and it is never
+// opened, so nothing waits on it; it is left as it is and never written over.
+TEST_F(MoodFileUnreadableTest, APipeThatCannotBeMovedAsideIsNeverWaitedOn)
+{
+    const QString folder = dir.filePath("fixed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/GlimWaver Moods";
+    const WatchedFifo fifo(path);
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(OrdinaryAccount::handOver(dir.path()));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_TRUE(OrdinaryAccount::run([&] {
+        MoodFileName::MoodsFileName = path;
+        MoodsFile::GetMoodsFile(path);
+        const auto fail = [](const char* what) {
+            std::fprintf(stderr, "%s\n", what);
+            return false;
+        };
+        if (messages.size() != 1)
+            return fail("not one message");
+        if (!messages.at(0).contains("could not be kept under another name")
+            || !messages.at(0).contains("will not write over it"))
+            return fail(qPrintable(messages.at(0)));
+        if (Mood::NumMoods != 37 || Mood::Name.at(0) != "Bells at Evening")
+            return fail("the moods changed");
+        PendingSaves::SaveMoods = true;
+        if (MoodsFile::SaveMoodsFile() || !PendingSaves::SaveMoods)
+            return fail("the pipe was written over");
+        return true;
+    }));
+    EXPECT_FALSE(fifo.waitedOn());
+    ASSERT_TRUE(QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    struct stat info { };
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 // One that cannot be moved aside either is never written over this session.

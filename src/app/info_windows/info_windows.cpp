@@ -26,8 +26,12 @@ InitMsgWindow* ShowStartupMessage()
 
 void CloseStartupMessage()
 {
-    if (g_startup)
-        g_startup->close();
+    // Closed, it deletes itself when the events are next served: a later
+    // start-up shows a window of its own, never one on its way out.
+    if (InitMsgWindow* window = g_startup.data()) {
+        g_startup.clear();
+        window->close();
+    }
 }
 
 AboutWindow* showAbout()

@@ -32,12 +32,13 @@ namespace {
 constexpr qint64 kRestartInterval = 24 * 60 * 60; // seconds
 constexpr int kAnswerYes = 6;
 
-// A start-up question went unanswered for a stop request: start-up cannot go
-// on as if it had its answer (the first run's answer is written with the
-// first run's files, the reset's decides which preferences are read).
+// A start-up question went unanswered for a stop request, or the mood file's
+// reading was given up for one: start-up cannot go on as if it had its
+// answer (the first run's answer is written with the first run's files, the
+// reset's decides which preferences are read) or its moods.
 bool startUpStopped()
 {
-    return Quitting::StopRequested && Quitting::QuestionUnanswered;
+    return Quitting::StopRequested && (Quitting::QuestionUnanswered || Quitting::StartUpReadGivenUp);
 }
 
 // The top-level windows, each guarded before any of them is closed: a

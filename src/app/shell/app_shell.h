@@ -94,7 +94,8 @@ public:
     // close unanswered and no new one is shown. Once play has started it
     // quits as RequestQuit does. Before that, start-up goes on to its end,
     // where main() ends the program, unless a start-up question was left
-    // unanswered: start-up then ends there, before play, and nothing is
+    // unanswered or the mood file was being read (its reading is given up
+    // at once): start-up then ends there, before play, and nothing is
     // written. Later calls do nothing.
     void RequestStop();
     // After the event loop: both files written (unless a fatal failure ran),
