@@ -10,12 +10,13 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileInfo>
-#include <QIODevice>
+#include <QLatin1String>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>

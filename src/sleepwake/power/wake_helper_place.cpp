@@ -8,13 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QtGlobal>
 
 #include <climits>
+#include <cstddef>
 
 #include <sys/stat.h>
 #include <sys/types.h>
