@@ -188,6 +188,12 @@ QString tooLarge(qint64 size)
     return QStringLiteral("It holds %1 bytes, far more than such a file ever does.").arg(size);
 }
 
+// Found as it was read: the file grew past the limit after it was measured.
+QString grownBeyond(qint64 limit)
+{
+    return QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.").arg(limit);
+}
+
 } // namespace
 
 CheckedFile::CheckedFile(CheckedFile&& other) noexcept
@@ -319,9 +325,7 @@ ReadOutcome readFile(const QString& path, qint64 limit, qint64 keep)
         }
         if (outcome.contents.size() + n > limit) {
             outcome.status = ReadOutcome::Status::TooLarge;
-            outcome.reason
-                = QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.")
-                      .arg(limit);
+            outcome.reason = grownBeyond(limit);
             outcome.contents.clear();
             break;
         }
@@ -453,9 +457,7 @@ CopyOutcome CopyOpenedFile(
             total += n;
             // The file may have grown since it was measured: the limit holds.
             if (total > limit) {
-                outcome = copyRefused(
-                    QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.")
-                        .arg(limit));
+                outcome = copyRefused(grownBeyond(limit));
                 break;
             }
             if (!writeAll(out, buffer, n)) {
