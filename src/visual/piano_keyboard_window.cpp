@@ -27,6 +27,10 @@
 #include <QMenu>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -38,6 +42,28 @@ constexpr QRgb kKeyboardFill = 0xCCCCCC;
 // Between the main window's frame and the keyboard's below it, at a first
 // start.
 constexpr int kBelowMainGap = 10;
+
+// Where the keyboard's frame opens at a first start, beside the main
+// window's frame: 10 pixels below it, as its first place says. Where the
+// screen is too short for that, above the main window where the keyboard
+// then lies clear of it, else below all the same: a window kept on the
+// screen would otherwise be pushed up over the main window's bottom bar.
+QPoint firstPlaceBeside(const QWidget* main, int keyboardHeight)
+{
+    const QRect mainFrame = main->frameGeometry();
+    // The keyboard's frame is guessed from the main window's: the same title
+    // bar and borders round its content.
+    const int frameHeight = keyboardHeight + mainFrame.height() - main->height();
+    const QPoint below = mainFrame.bottomLeft() + QPoint(0, 1 + kBelowMainGap);
+    const QScreen* screen = main->screen();
+    if (screen == nullptr)
+        return below;
+    const QRect room = screen->availableGeometry();
+    if (below.y() + frameHeight <= room.bottom() + 1)
+        return below;
+    const int above = std::max(room.top(), mainFrame.top() - kBelowMainGap - frameHeight);
+    return above + frameHeight <= mainFrame.top() ? QPoint(mainFrame.left(), above) : below;
+}
 
 // The grey rounded frame the keys lie on. While it has the focus the
 // computer keys play notes; a click on it or on a key gives it the focus,
@@ -652,8 +678,7 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     // its title bar: the frame opens 10 pixels below that frame.
     const bool belowAnchor = s.firstPlace || (s.top == 0 && s.left == 0);
     if (belowAnchor && anchor != nullptr && anchor->isVisible())
-        GlobalMethods::placeFrameAt(
-            this, anchor->frameGeometry().bottomLeft() + QPoint(0, 1 + kBelowMainGap));
+        GlobalMethods::placeFrameAt(this, firstPlaceBeside(anchor, height()));
     else if (s.top != 0 || s.left != 0)
         GlobalMethods::placeFrameAt(this, QPoint(s.left, s.top));
     show();

@@ -11,7 +11,7 @@
 #include <string>
 
 // How windows open on a fresh account, on a real X server: where the piano
-// keyboard opens below the main window, with no window manager, under
+// keyboard opens beside the main window, with no window manager, under
 // openbox and under mutter; and the picture window with the keyboard where
 // no window manager hands it over.
 namespace {
@@ -47,6 +47,28 @@ TEST_P(WindowOpening, AtAFirstStartThePianoKeyboardOpensTenPixelsBelowTheMainWin
     const QRect keyboard = frameOf(*piano);
     EXPECT_EQ(keyboard.top(), below.bottom() + 1 + 10) << table(server->windows());
     EXPECT_EQ(keyboard.left(), below.left()) << table(server->windows());
+    EXPECT_TRUE(quit());
+}
+
+// Ctrl+7 on a fresh account on a laptop's screen, too short for the piano
+// keyboard 10 pixels below the main window in the middle: it opens wholly
+// on the screen and clear of the main window, whose bottom bar it would
+// otherwise cover.
+TEST_P(WindowOpening, OnAShortScreenThePianoKeyboardOpensClearOfTheMainWindow)
+{
+    if (GetParam() != Desktop::None && lacks(desktopName(GetParam())))
+        GTEST_SKIP() << desktopName(GetParam()) << " is needed";
+    if (GetParam() == Desktop::Mutter && lacks("dbus-daemon"))
+        GTEST_SKIP() << "dbus-daemon is needed for mutter's session bus";
+    const QSize screen(1280, 800);
+    ASSERT_TRUE(startShown(screen, GetParam()));
+    const std::optional<ShownWindow> piano
+        = open(main, QStringLiteral("ctrl+7"), QStringLiteral("Piano Keyboard"));
+    ASSERT_TRUE(piano) << "Ctrl+7 opened no Piano Keyboard\n" << state();
+    const QRect keyboard = frameOf(*piano);
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(keyboard)) << table(server->windows());
+    EXPECT_FALSE(keyboard.intersects(frameOf(main))) << table(server->windows());
+    EXPECT_EQ(keyboard.left(), frameOf(main).left()) << table(server->windows());
     EXPECT_TRUE(quit());
 }
 
