@@ -1,9 +1,12 @@
+#include "app/info_windows/info_windows.h"
 #include "app/info_windows/update_flow.h"
 #include "app/info_windows/update_windows.h"
 #include "core/program_options.h"
 #include "scripted_asker.h"
+#include "services/safe_files.h"
 #include "update/https_test_server.h"
 #include "update/update_test_support.h"
+#include "watched_fifo.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -269,6 +272,27 @@ TEST_F(UpdateFlowTest, CancelledCheckShowsNothingAfterwards)
     spinUntil([] { return false; }, 300);
     EXPECT_FALSE(judged);
     EXPECT_TRUE(flow->checkWindow() == nullptr || !flow->checkWindow()->isVisible());
+}
+
+// The program's update flow is made with its windows, before the program
+// takes stop requests: settings that cannot be read (a named pipe here) are
+// told only when a check would use them, not as the flow is made, where the
+// message box would keep the program from obeying a stop.
+TEST_F(UpdateFlowTest, UnreadableSettingsAreToldAtTheCheckNotAsTheFlowIsMade)
+{
+    const QString settings = UpdateSettingsFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    const WatchedFifo fifo(settings);
+    ASSERT_TRUE(fifo.made());
+    ScriptedAsker asker;
+    const RecordedNotices told(SafeFiles::notices);
+    const std::unique_ptr<UpdateFlow> flow = InfoWindows::MakeUpdateFlow(options);
+    flow->FirstTimeCheck(false);
+    EXPECT_TRUE(told.notices.empty());
+    flow->DoCheck(false);
+    ASSERT_EQ(told.notices.size(), 1u);
+    EXPECT_EQ(told.notices[0].message, QStringLiteral("GlimWaver did not read its update settings."));
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 } // namespace

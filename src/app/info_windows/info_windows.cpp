@@ -44,7 +44,7 @@ AboutWindow* showAbout()
 
 std::unique_ptr<UpdateFlow> MakeUpdateFlow(ProgramOptions& options, QObject* parent)
 {
-    return std::make_unique<UpdateFlow>(ConfiguredUpdateServer(), UpdateInstall::DataFolder(),
+    return std::make_unique<UpdateFlow>([] { return ConfiguredUpdateServer(); }, UpdateInstall::DataFolder(),
         QCoreApplication::applicationFilePath(), options, parent);
 }
 

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr int kAnswerYes = 6;
@@ -31,8 +34,14 @@ QString existingFolder(QString path)
 
 UpdateFlow::UpdateFlow(const UpdateServer& server, const QString& dataFolder, const QString& executable,
     ProgramOptions& options, QObject* parent)
+    : UpdateFlow([server] { return server; }, dataFolder, executable, options, parent)
+{
+}
+
+UpdateFlow::UpdateFlow(std::function<UpdateServer()> configured, const QString& dataFolder,
+    const QString& executable, ProgramOptions& options, QObject* parent)
     : QObject(parent)
-    , m_server(server)
+    , m_configured(std::move(configured))
     , m_dataFolder(dataFolder)
     , m_executable(executable)
     , m_options(options)
@@ -99,7 +108,14 @@ void UpdateFlow::DoCheck(bool manual)
             Q_EMIT automaticCheckStarted();
         m_automaticRunning = true;
     }
-    m_check.start(m_server, manual);
+    m_check.start(server(), manual);
+}
+
+const UpdateServer& UpdateFlow::server()
+{
+    if (!m_server)
+        m_server = m_configured();
+    return *m_server;
 }
 
 void UpdateFlow::judge(const HttpFetch::Result& answer, bool manual)
@@ -136,7 +152,7 @@ void UpdateFlow::judge(const HttpFetch::Result& answer, bool manual)
     case Outcome::Prompt:
         m_info = judgement.info;
         closeCheckWindow();
-        m_notes.start(m_server, m_info->versionNotesFile);
+        m_notes.start(server(), m_info->versionNotesFile);
         break;
     }
     Q_EMIT checkJudged(judgement.outcome);
@@ -202,7 +218,7 @@ void UpdateFlow::startDownload()
     connect(m_downloadWindow, &DownLoadWindow::relaunchPressed, this, &UpdateFlow::quitRequested);
     m_downloadWindow->showDownloading();
     m_downloadWindow->show();
-    m_download.start(m_server, *m_info, m_dataFolder);
+    m_download.start(server(), *m_info, m_dataFolder);
 }
 
 void UpdateFlow::abortDownload(const QString& reason)

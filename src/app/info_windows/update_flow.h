@@ -28,6 +28,11 @@ public:
     // reads and changes only through its commands.
     UpdateFlow(const UpdateServer& server, const QString& dataFolder, const QString& executable,
         ProgramOptions& options, QObject* parent = nullptr);
+    // The server as configured, read when the first check needs it, not as
+    // the flow is made: the program's windows are made before it takes stop
+    // requests, and settings that cannot be read are told in a message box.
+    UpdateFlow(std::function<UpdateServer()> configured, const QString& dataFolder, const QString& executable,
+        ProgramOptions& options, QObject* parent = nullptr);
     ~UpdateFlow() override;
 
     // On the first run only: asks "Check for a new version of GlimWaver at
@@ -72,7 +77,10 @@ private:
     void startDownload();
     void abortDownload(const QString& reason);
 
-    UpdateServer m_server;
+    const UpdateServer& server();
+
+    std::function<UpdateServer()> m_configured; // taken once, by server()
+    std::optional<UpdateServer> m_server;
     QString m_dataFolder;
     QString m_executable;
     ProgramOptions& m_options;
